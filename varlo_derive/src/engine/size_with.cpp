@@ -1,0 +1,55 @@
+// SizeWith: `SizeWith<Endian>`, the sum of the fields' sizes, an array as length times element size.
+#include "attr.hpp"
+#include "common.hpp"
+#include "generators.hpp"
+
+namespace varlo {
+
+expansion size_with(const tokens& in, std::uint32_t name, field_list fields, const generics& g) {
+  std::vector<tokens> terms;
+  terms.reserve(fields.size());
+  const token ctx_ident = make_ident("ctx");
+  for (const field& f : fields) {
+    const std::optional<context_expr> ctx = custom_ctx(in, f);
+    builder size_ctx;
+    if (ctx) {
+      put(size_ctx, "&$", {ctx->toks});
+    } else {
+      put(size_ctx, one(ctx_ident));
+    }
+    const type_shape shape = classify_type(in, f.type);
+    builder term;
+    if (shape.kind == type_kind::array) {
+      const array_length length = literal_length(in, shape.length, "SizeWith derive with bad array constexpr");
+      if (length.stop) return stopped(*length.stop);
+      put(term, "($ * <$>::size_with($))", {one(make_usize(length.value)), slice(in, shape.inner), size_ctx.out});
+    } else {
+      put(term, "<$>::size_with($)", {slice(in, f.type), size_ctx.out});
+    }
+    terms.push_back(std::move(term.out));
+  }
+
+  builder b;
+  put(b, "impl");
+  put_declared_generics(b, in, g);
+  put(b, "::varlo::ctx::SizeWith<::varlo::Endian> for $", {slice(in, range{name, name + 1})});
+  put_type_args(b, in, g);
+  const bool clause = !g.params.empty();
+  if (clause) {
+    put(b, "where");
+    bool first = true;
+    for (const generic_param& p : g.params) {
+      if (p.kind != param_kind::type) continue;
+      put(b, first ? "$: ::varlo::ctx::SizeWith<::varlo::Endian>" : ", $: ::varlo::ctx::SizeWith<::varlo::Endian>",
+          {slice(in, p.name)});
+      first = false;
+    }
+  }
+  put_declared_where(b, in, g, clause);
+  put(b, "{ #[inline] fn size_with(ctx: &::varlo::Endian) -> usize { 0");
+  for (const tokens& term : terms) put(b, "+ $", {term});
+  put(b, "} }");
+  return {std::move(b.out), std::nullopt};
+}
+
+}  // namespace varlo

@@ -2,6 +2,17 @@
 
 namespace varlo {
 
+bool forms_operator(char first, char second) {
+  // Every operator of several puncts is a chain of these pairs ("<<=" is "<<" and "<=", "..=" is
+  // ".." and ".=").
+  static constexpr std::string_view pairs[] = {"::", "->", "=>", "==", "!=", "<=", ">=", "&&", "||", "+=", "-=",
+                                               "*=", "/=", "%=", "^=", "&=", "|=", "<<", ">>", "..", ".=", "<-"};
+  for (const std::string_view pair : pairs) {
+    if (pair[0] == first && pair[1] == second) return true;
+  }
+  return false;
+}
+
 bool same_tokens(token_span a, token_span b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -15,8 +26,8 @@ bool same_tokens(token_span a, token_span b) {
         break;
       case token_kind::punct: {
         if (x.ch != y.ch) return false;
-        const bool next_is_punct = i + 1 < a.size() && a[i + 1].kind == token_kind::punct;
-        if (next_is_punct && x.joint != y.joint) return false;
+        const bool fusable = i + 1 < a.size() && a[i + 1].kind == token_kind::punct && forms_operator(x.ch, a[i + 1].ch);
+        if (fusable && x.joint != y.joint) return false;
         break;
       }
       case token_kind::open:

@@ -36,8 +36,11 @@ inline bool is_ident(const token& t, std::string_view s) {
 }
 inline bool is_open(const token& t, delimiter d) { return t.kind == token_kind::open && t.delim == d; }
 
-// Compares two sequences token by token; spacing counts only between two puncts, where it decides
-// whether they form one operator.
+// True when the two puncts, joint, make one of the language's operators.
+bool forms_operator(char first, char second);
+
+// Compares two sequences token by token; spacing counts only between two puncts that can fuse
+// into an operator, where it decides whether they do.
 bool same_tokens(token_span a, token_span b);
 
 // Appends a balanced sequence (copies keep their sources and relative group jumps).

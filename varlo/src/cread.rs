@@ -1,0 +1,98 @@
+//! Infallible reads at an offset.
+
+use crate::ctx::FromCtx;
+use core::mem::size_of;
+
+/// Reads values out of a byte slice at an offset, panicking when they do not fit.
+///
+/// A value of type `N` is taken to occupy `size_of::<N>()` bytes, the same measure by which the
+/// `IOread` and `IOwrite` derives advance their offset; for numbers and arrays of numbers that is
+/// exactly the bytes they read.
+///
+/// ```
+/// use varlo::{Cread, BE};
+///
+/// let bytes = [0, 1, 0, 0, 2];
+/// assert_eq!(bytes.cread_with::<u16>(1, BE), 0x0100);
+/// assert_eq!(bytes.cread_with::<[u8; 2]>(3, BE), [0, 2]);
+/// ```
+pub trait Cread<Ctx: Copy> {
+    /// Reads an `N` at `offset` with `ctx`.
+    ///
+    /// # Panics
+    ///
+    /// When the `size_of::<N>()` bytes from `offset` on do not lie inside the slice; the message
+    /// names the offset, the size wanted and the length.
+    ///
+    /// ```should_panic
+    /// use varlo::{Cread, LE};
+    ///
+    /// // panics with "cread_with: offset 6 + 4 bytes wanted exceeds length 8"
+    /// let x: u32 = [0u8; 8].cread_with(6, LE);
+    /// ```
+    fn cread_with<N: FromCtx<Ctx>>(&self, offset: usize, ctx: Ctx) -> N;
+
+    /// Reads an `N` at `offset` with the default context (little endian for numbers).
+    ///
+    /// # Panics
+    ///
+    /// As [`cread_with`](Cread::cread_with) does.
+    ///
+    /// ```
+    /// use varlo::Cread;
+    ///
+    /// assert_eq!([1u8, 0].cread::<u16>(0), 1);
+    /// ```
+    #[track_caller]
+    fn cread<N: FromCtx<Ctx>>(&self, offset: usize) -> N
+    where
+        Ctx: Default,
+    {
+        self.cread_with(offset, Ctx::default())
+    }
+}
+
+impl<Ctx: Copy> Cread<Ctx> for [u8] {
+    #[inline]
+    #[track_caller]
+    fn cread_with<N: FromCtx<Ctx>>(&self, offset: usize, ctx: Ctx) -> N {
+        let wanted = size_of::<N>();
+        match offset.checked_add(wanted) {
+            Some(end) if end <= self.len() => N::from_ctx(&self[offset..], ctx),
+            _ => panic!(
+                "cread_with: offset {offset} + {wanted} bytes wanted exceeds length {}",
+                self.len()
+            ),
+        }
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use crate::{Cread, BE, LE};
+
+    #[test]
+    fn reads_up_to_the_end() {
+        let bytes = [0u8, 1, 2, 3];
+        assert_eq!(bytes.cread_with::<u16>(2, BE), 0x0203);
+        assert_eq!(bytes.cread_with::<[u8; 0]>(4, LE), []);
+    }
+
+    #[test]
+    #[should_panic(expected = "cread_with: offset 6 + 4 bytes wanted exceeds length 8")]
+    fn short_read_names_offset_size_and_length() {
+        let _: u32 = [0u8; 8].cread_with(6, LE);
+    }
+
+    #[test]
+    #[should_panic(expected = "cread_with: offset 9 + 1 bytes wanted exceeds length 8")]
+    fn offset_past_the_end() {
+        let _: u8 = [0u8; 8].cread_with(9, LE);
+    }
+
+    #[test]
+    #[should_panic(expected = "+ 2 bytes wanted exceeds length 8")]
+    fn offset_that_overflows() {
+        let _: u16 = [0u8; 8].cread_with(usize::MAX, LE);
+    }
+}

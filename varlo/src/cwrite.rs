@@ -1,0 +1,105 @@
+//! Infallible writes at an offset.
+
+use crate::ctx::IntoCtx;
+use core::mem::size_of;
+
+/// Writes values into a byte slice at an offset, panicking when they do not fit.
+///
+/// A value of type `N` is taken to occupy `size_of::<N>()` bytes, as in [`Cread`](crate::Cread).
+/// A write that does not fit panics before it writes anything.
+///
+/// ```
+/// use varlo::{Cwrite, LE};
+///
+/// let mut bytes = [0u8; 6];
+/// bytes.cwrite_with(0x0102_0304u32, 0, LE);
+/// bytes.cwrite_with([5u8, 6], 4, LE);
+/// assert_eq!(bytes, [4, 3, 2, 1, 5, 6]);
+/// ```
+pub trait Cwrite<Ctx: Copy> {
+    /// Writes `n` at `offset` with `ctx`.
+    ///
+    /// # Panics
+    ///
+    /// When the `size_of::<N>()` bytes from `offset` on do not lie inside the slice; the message
+    /// names the offset, the size wanted and the length.
+    ///
+    /// ```should_panic
+    /// use varlo::{Cwrite, LE};
+    ///
+    /// // panics with "cwrite_with: offset 6 + 4 bytes wanted exceeds length 8"
+    /// [0u8; 8].cwrite_with(1u32, 6, LE);
+    /// ```
+    fn cwrite_with<N: IntoCtx<Ctx>>(&mut self, n: N, offset: usize, ctx: Ctx);
+
+    /// Writes `n` at `offset` with the default context (little endian for numbers).
+    ///
+    /// # Panics
+    ///
+    /// As [`cwrite_with`](Cwrite::cwrite_with) does.
+    ///
+    /// ```
+    /// use varlo::Cwrite;
+    ///
+    /// let mut bytes = [0u8; 2];
+    /// bytes.cwrite(1u16, 0);
+    /// assert_eq!(bytes, [1, 0]);
+    /// ```
+    #[track_caller]
+    fn cwrite<N: IntoCtx<Ctx>>(&mut self, n: N, offset: usize)
+    where
+        Ctx: Default,
+    {
+        self.cwrite_with(n, offset, Ctx::default())
+    }
+}
+
+impl<Ctx: Copy> Cwrite<Ctx> for [u8] {
+    #[inline]
+    #[track_caller]
+    fn cwrite_with<N: IntoCtx<Ctx>>(&mut self, n: N, offset: usize, ctx: Ctx) {
+        let wanted = size_of::<N>();
+        match offset.checked_add(wanted) {
+            Some(end) if end <= self.len() => n.into_ctx(&mut self[offset..], ctx),
+            _ => panic!(
+                "cwrite_with: offset {offset} + {wanted} bytes wanted exceeds length {}",
+                self.len()
+            ),
+        }
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use crate::{Cwrite, BE, LE};
+
+    #[test]
+    fn writes_up_to_the_end() {
+        let mut bytes = [0u8; 4];
+        bytes.cwrite_with(0x0203u16, 2, BE);
+        bytes.cwrite_with([0u8; 0], 4, LE);
+        assert_eq!(bytes, [0, 0, 2, 3]);
+    }
+
+    #[test]
+    #[should_panic(expected = "cwrite_with: offset 6 + 4 bytes wanted exceeds length 8")]
+    fn short_write_names_offset_size_and_length() {
+        [0u8; 8].cwrite_with(1u32, 6, LE);
+    }
+
+    #[test]
+    #[should_panic(expected = "cwrite_with: offset 9 + 1 bytes wanted exceeds length 8")]
+    fn offset_past_the_end() {
+        [0u8; 8].cwrite_with(1u8, 9, LE);
+    }
+
+    #[test]
+    fn short_write_leaves_the_buffer_alone() {
+        let mut bytes = [0u8; 3];
+        let result = std::panic::catch_unwind(std::panic::AssertUnwindSafe(|| {
+            bytes.cwrite_with(u32::MAX, 0, LE)
+        }));
+        assert!(result.is_err());
+        assert_eq!(bytes, [0; 3]);
+    }
+}

@@ -1,0 +1,161 @@
+//! Read and write binary data in byte slices, by hand or through derives.
+//!
+//! # The model
+//!
+//! - **Offsets.** Every read and write happens at an offset into a byte slice. The `p` methods
+//!   ([`pread_with`](Pread::pread_with), [`pwrite_with`](Pwrite::pwrite_with)) take the offset by
+//!   value; the `g` methods ([`gread_with`](Pread::gread_with),
+//!   [`gwrite_with`](Pwrite::gwrite_with)) take `&mut usize` and advance it past what they read or
+//!   wrote, so consecutive calls walk through a buffer.
+//! - **Contexts.** A read or write takes a context, a small `Copy` value that tells the impl how
+//!   to proceed: an [`Endian`] for numbers and derived structs, a length (`usize`) for `&[u8]` and
+//!   `&str`, or `()` when nothing needs telling. The traits in [`ctx`] say how a type is read
+//!   ([`TryFromCtx`](ctx::TryFromCtx), [`FromCtx`](ctx::FromCtx)), written
+//!   ([`TryIntoCtx`](ctx::TryIntoCtx), [`IntoCtx`](ctx::IntoCtx)) and sized
+//!   ([`SizeWith`](ctx::SizeWith)) with a context.
+//! - **Byte order.** Numbers are read and written in the order the context names: [`LE`], [`BE`],
+//!   [`NETWORK`] (big endian) or [`NATIVE`] (the target's own).
+//! - **Two ways to fail.** [`Pread`] and [`Pwrite`] return a [`Result`]: a value that does not fit
+//!   is [`Error::TooBig`], an offset past the end is [`Error::BadOffset`], and neither panics.
+//!   [`Cread`] and [`Cwrite`] have no error path and panic instead, naming the offset, the size
+//!   wanted and the length; they suit buffers whose size is known up front.
+//!
+//! ```
+//! use varlo::{Pread, Pwrite, BE, LE};
+//!
+//! let mut buf = [0u8; 8];
+//! let offset = &mut 0;
+//! buf.gwrite_with(0xcafe_u16, offset, BE)?;
+//! buf.gwrite_with(7u32, offset, LE)?;
+//! buf.gwrite_with("hi", offset, ())?;
+//! assert_eq!(*offset, 8);
+//! assert_eq!(buf, [0xca, 0xfe, 7, 0, 0, 0, b'h', b'i']);
+//!
+//! let offset = &mut 0;
+//! assert_eq!(buf.gread_with::<u16>(offset, BE)?, 0xcafe);
+//! assert_eq!(buf.gread_with::<u32>(offset, LE)?, 7);
+//! assert_eq!(buf.gread_with::<&str>(offset, 2)?, "hi");
+//! assert!(buf.pread_with::<u64>(4, LE).is_err());
+//! # Ok::<(), varlo::Error>(())
+//! ```
+//!
+//! # Deriving
+//!
+//! With the default feature `derive`, the five derives stand beside the traits of the same name:
+//! `use varlo::{Pread, Pwrite};` brings in trait and derive at once. Every derived impl takes an
+//! [`Endian`] and hands it on to each field; the fields are read and written in declaration order,
+//! one after the other.
+//!
+//! | Derive | Implements | Reads or writes |
+//! |---|---|---|
+//! | `Pread` | [`TryFromCtx`](ctx::TryFromCtx) | each field with `gread_with`, failing on the first error |
+//! | `Pwrite` | [`TryIntoCtx`](ctx::TryIntoCtx), for `&S` and `S` | each field with `gwrite_with` |
+//! | `SizeWith` | [`SizeWith`](ctx::SizeWith) | the sum of the fields' sizes |
+//! | `IOread` | [`FromCtx`](ctx::FromCtx) | each field with `cread_with`, advancing by its `size_of` |
+//! | `IOwrite` | [`IntoCtx`](ctx::IntoCtx), for `&S` and `S` | each field with `cwrite_with`, advancing by its `size_of` |
+//!
+//! ```
+//! use varlo::ctx::SizeWith;
+//! use varlo::{Pread, Pwrite, SizeWith, BE};
+//!
+//! #[derive(Debug, PartialEq, Pread, Pwrite, SizeWith)]
+//! struct Header {
+//!     magic: [u8; 4],
+//!     version: u16,
+//!     flags: u16,
+//!     len: u32,
+//! }
+//!
+//! let header = Header { magic: *b"VRLO", version: 1, flags: 0x8000, len: 12 };
+//! let mut buf = [0u8; 12];
+//! assert_eq!(Header::size_with(&BE), 12);
+//! assert_eq!(buf.pwrite_with(&header, 0, BE)?, 12);
+//! assert_eq!(&buf[4..8], [0, 1, 0x80, 0]);
+//! assert_eq!(buf.pread_with::<Header>(0, BE)?, header);
+//! assert!(buf[..10].pread_with::<Header>(0, BE).is_err());
+//! # Ok::<(), varlo::Error>(())
+//! ```
+//!
+//! A field can name its own context with `#[varlo(ctx = ...)]`; the expression may use `ctx`,
+//! the struct's context. To borrow from the input, name the lifetime `'a`: a struct with a
+//! `&'a [u8]` or `&'a str` field is read without copying, the field's context being its length.
+//!
+//! ```
+//! use varlo::{Pread, Pwrite, LE};
+//!
+//! #[derive(Debug, PartialEq, Pread, Pwrite)]
+//! struct Packet<'a> {
+//!     kind: u8,
+//!     #[varlo(ctx = 3)]
+//!     payload: &'a [u8],
+//! }
+//!
+//! let bytes = [9u8, b'a', b'b', b'c', 0xff];
+//! let packet: Packet = bytes.pread_with(0, LE)?;
+//! assert_eq!(packet, Packet { kind: 9, payload: b"abc" });
+//! assert!(std::ptr::eq(packet.payload.as_ptr(), &bytes[1]));
+//!
+//! let mut out = [0u8; 4];
+//! assert_eq!(out.pwrite_with(&packet, 0, LE)?, 4);
+//! assert_eq!(out, bytes[..4]);
+//! # Ok::<(), varlo::Error>(())
+//! ```
+//!
+//! `IOread` and `IOwrite` work without an error path: a field of type `T` takes
+//! `size_of::<T>()` bytes, and a read or write that does not fit panics.
+//!
+//! ```
+//! use varlo::{Cread, Cwrite, IOread, IOwrite, LE};
+//!
+//! #[derive(Debug, PartialEq, Clone, Copy, IOread, IOwrite)]
+//! struct Sample {
+//!     time: u32,
+//!     levels: [u16; 2],
+//! }
+//!
+//! let sample = Sample { time: 1, levels: [2, 3] };
+//! let mut buf = [0u8; 8];
+//! buf.cwrite_with(sample, 0, LE);
+//! assert_eq!(buf, [1, 0, 0, 0, 2, 0, 3, 0]);
+//! assert_eq!(buf.cread_with::<Sample>(0, LE), sample);
+//! ```
+//!
+//! Writing by hand what a derive would write is the way to go for anything the derives do not
+//! cover, such as a length stored before the data; see [`TryFromCtx`](ctx::TryFromCtx).
+
+#![forbid(unsafe_code)]
+#![deny(missing_docs)]
+
+mod arrays;
+mod bytes;
+mod cread;
+pub mod ctx;
+mod cwrite;
+mod endian;
+mod error;
+mod numbers;
+mod pread;
+mod pwrite;
+
+pub use cread::Cread;
+pub use cwrite::Cwrite;
+pub use endian::{Endian, BE, LE, NATIVE, NETWORK};
+pub use error::{Error, Result};
+pub use pread::Pread;
+pub use pwrite::Pwrite;
+
+#[cfg(feature = "derive")]
+pub use varlo_derive::{IOread, IOwrite, Pread, Pwrite, SizeWith};
+
+/// Paths of the core library that derived code names through this crate, so that it compiles
+/// whatever the user's crate calls `core` or `std`.
+///
+/// ```
+/// assert_eq!(varlo::export::mem::size_of::<u32>(), 4);
+/// let ok: varlo::export::result::Result<u8, ()> = Ok(1);
+/// assert_eq!(ok, Ok(1));
+/// ```
+pub mod export {
+    pub use core::mem;
+    pub use core::result;
+}

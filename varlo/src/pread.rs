@@ -1,0 +1,196 @@
+//! Fallible reads at an offset.
+
+use crate::ctx::TryFromCtx;
+use crate::error::Error;
+
+/// Reads values out of a byte slice at an offset, returning an error instead of panicking.
+///
+/// The trait is implemented for `[u8]`, so it serves `Vec<u8>`, arrays and `&[u8]` alike. The
+/// context type `Ctx` and the error type `E` are parameters of the trait rather than of its
+/// methods so that a call names only the type it reads: `bytes.pread_with::<u32>(0, LE)`.
+///
+/// ```
+/// use varlo::{Pread, BE, LE};
+///
+/// let bytes = vec![0xde, 0xad, 0xbe, 0xef];
+/// assert_eq!(bytes.pread_with::<u32>(0, BE).unwrap(), 0xdead_beef);
+/// assert_eq!(bytes.pread_with::<u16>(2, LE).unwrap(), 0xefbe);
+/// ```
+pub trait Pread<Ctx: Copy, E: From<Error>> {
+    /// Reads an `N` at `offset` with `ctx`.
+    ///
+    /// An offset past the end is [`Error::BadOffset`]; an offset equal to the length is allowed
+    /// and leaves no bytes to read.
+    ///
+    /// ```
+    /// use varlo::{Error, Pread, LE};
+    ///
+    /// let bytes = [1u8, 0, 0, 0];
+    /// assert_eq!(bytes.pread_with::<u32>(0, LE), Ok(1));
+    /// assert_eq!(bytes.pread_with::<u8>(5, LE), Err(Error::BadOffset(5)));
+    /// ```
+    fn pread_with<'a, N: TryFromCtx<'a, Ctx, Error = E>>(
+        &'a self,
+        offset: usize,
+        ctx: Ctx,
+    ) -> Result<N, E>;
+
+    /// Reads an `N` at `*offset` with `ctx` and advances `*offset` by the bytes read.
+    ///
+    /// On failure `*offset` is left as it was.
+    ///
+    /// ```
+    /// use varlo::{Pread, LE};
+    ///
+    /// let bytes = [1u8, 2, 0];
+    /// let offset = &mut 0;
+    /// assert_eq!(bytes.gread_with::<u8>(offset, LE), Ok(1));
+    /// assert_eq!(bytes.gread_with::<u16>(offset, LE), Ok(2));
+    /// assert_eq!(*offset, 3);
+    /// ```
+    fn gread_with<'a, N: TryFromCtx<'a, Ctx, Error = E>>(
+        &'a self,
+        offset: &mut usize,
+        ctx: Ctx,
+    ) -> Result<N, E>;
+
+    /// Reads an `N` at `offset` with the default context (little endian for numbers).
+    ///
+    /// ```
+    /// use varlo::Pread;
+    ///
+    /// assert_eq!([0x34u8, 0x12].pread::<u16>(0), Ok(0x1234));
+    /// ```
+    fn pread<'a, N: TryFromCtx<'a, Ctx, Error = E>>(&'a self, offset: usize) -> Result<N, E>
+    where
+        Ctx: Default,
+    {
+        self.pread_with(offset, Ctx::default())
+    }
+
+    /// Reads an `N` at `*offset` with the default context and advances `*offset` by the bytes read.
+    ///
+    /// ```
+    /// use varlo::Pread;
+    ///
+    /// let bytes = [7u8, 1, 0];
+    /// let mut offset = 1;
+    /// assert_eq!(bytes.gread::<u16>(&mut offset), Ok(1));
+    /// assert_eq!(offset, 3);
+    /// ```
+    fn gread<'a, N: TryFromCtx<'a, Ctx, Error = E>>(&'a self, offset: &mut usize) -> Result<N, E>
+    where
+        Ctx: Default,
+    {
+        self.gread_with(offset, Ctx::default())
+    }
+}
+
+impl<Ctx: Copy, E: From<Error>> Pread<Ctx, E> for [u8] {
+    #[inline]
+    fn pread_with<'a, N: TryFromCtx<'a, Ctx, Error = E>>(
+        &'a self,
+        offset: usize,
+        ctx: Ctx,
+    ) -> Result<N, E> {
+        let src = self.get(offset..).ok_or(Error::BadOffset(offset))?;
+        N::try_from_ctx(src, ctx).map(|(n, _)| n)
+    }
+
+    #[inline]
+    fn gread_with<'a, N: TryFromCtx<'a, Ctx, Error = E>>(
+        &'a self,
+        offset: &mut usize,
+        ctx: Ctx,
+    ) -> Result<N, E> {
+        let src = self.get(*offset..).ok_or(Error::BadOffset(*offset))?;
+        let (n, size) = N::try_from_ctx(src, ctx)?;
+        *offset += size;
+        Ok(n)
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use crate::{Error, Pread, LE};
+
+    #[test]
+    fn offsets_at_and_past_the_end() {
+        let bytes = [1u8, 2, 3];
+        assert_eq!(bytes.pread_with::<u8>(2, LE), Ok(3));
+        assert_eq!(
+            bytes.pread_with::<u8>(3, LE),
+            Err(Error::TooBig { size: 1, len: 0 })
+        );
+        assert_eq!(bytes.pread_with::<&[u8]>(3, 0), Ok(&[][..]));
+        for offset in [4, usize::MAX] {
+            assert_eq!(
+                bytes.pread_with::<u8>(offset, LE),
+                Err(Error::BadOffset(offset))
+            );
+        }
+    }
+
+    #[test]
+    fn gread_advances_only_on_success() {
+        let bytes = [1u8, 0, 2, 0, 9];
+        let mut offset = 0;
+        assert_eq!(bytes.gread_with::<u16>(&mut offset, LE), Ok(1));
+        assert_eq!(bytes.gread_with::<u16>(&mut offset, LE), Ok(2));
+        assert_eq!(offset, 4);
+        assert_eq!(
+            bytes.gread_with::<u16>(&mut offset, LE),
+            Err(Error::TooBig { size: 2, len: 1 })
+        );
+        assert_eq!(offset, 4);
+        let mut past = 6;
+        assert_eq!(
+            bytes.gread_with::<u8>(&mut past, LE),
+            Err(Error::BadOffset(6))
+        );
+        assert_eq!(past, 6);
+    }
+
+    #[test]
+    fn reads_through_vec_array_and_slice() {
+        let vec = vec![1u8, 0, 0, 0];
+        let array = [1u8, 0, 0, 0];
+        let slice: &[u8] = &array;
+        assert_eq!(vec.pread_with::<u32>(0, LE), Ok(1));
+        assert_eq!(array.pread_with::<u32>(0, LE), Ok(1));
+        assert_eq!(slice.pread_with::<u32>(0, LE), Ok(1));
+    }
+
+    /// An error type of its own, as a hand-written impl may have, still gets the offset errors.
+    #[derive(Debug, PartialEq)]
+    enum Own {
+        Varlo(Error),
+    }
+
+    impl From<Error> for Own {
+        fn from(err: Error) -> Self {
+            Own::Varlo(err)
+        }
+    }
+
+    struct Byte(u8);
+
+    impl<'a> crate::ctx::TryFromCtx<'a> for Byte {
+        type Error = Own;
+        fn try_from_ctx(src: &'a [u8], _: ()) -> Result<(Self, usize), Own> {
+            src.first()
+                .map(|&b| (Byte(b), 1))
+                .ok_or(Own::Varlo(Error::TooBig { size: 1, len: 0 }))
+        }
+    }
+
+    #[test]
+    fn own_error_types_convert_offset_errors() {
+        let bytes = [5u8];
+        assert_eq!(bytes.pread::<Byte>(0).map(|b| b.0), Ok(5));
+        assert_eq!(
+            bytes.pread::<Byte>(2).map(|b| b.0),
+            Err(Own::Varlo(Error::BadOffset(2)))
+        );
+    }
+}

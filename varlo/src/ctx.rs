@@ -2,7 +2,7 @@
 //!
 //! A context is a small `Copy` value that tells an impl how to read or write: the byte order for
 //! numbers, a length for byte slices and strings, or `()` when nothing needs telling. The extension
-//! traits [`Pread`](crate::Pread), [`Pwrite`](crate::Pwrite), [`Cread`](crate::Cread) and
+//! traits [`Pread`](trait@crate::Pread), [`Pwrite`](trait@crate::Pwrite), [`Cread`](crate::Cread) and
 //! [`Cwrite`](crate::Cwrite) call these traits at an offset; the impls themselves always see the
 //! bytes from that offset on.
 

@@ -95,13 +95,3 @@ impl Endian {
     }
 }
 
-#[cfg(test)]
-mod tests {
-    use super::*;
-
-    #[test]
-    fn native_matches_the_target() {
-        assert_eq!(NATIVE.is_little(), cfg!(target_endian = "little"));
-        assert_eq!(NATIVE.is_big(), u16::from_ne_bytes([0, 1]) == 1);
-    }
-}

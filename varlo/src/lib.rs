@@ -15,7 +15,7 @@
 //!   ([`SizeWith`](ctx::SizeWith)) with a context.
 //! - **Byte order.** Numbers are read and written in the order the context names: [`LE`], [`BE`],
 //!   [`NETWORK`] (big endian) or [`NATIVE`] (the target's own).
-//! - **Two ways to fail.** [`Pread`] and [`Pwrite`] return a [`Result`]: a value that does not fit
+//! - **Two ways to fail.** [`Pread`](trait@Pread) and [`Pwrite`](trait@Pwrite) return a [`Result`]: a value that does not fit
 //!   is [`Error::TooBig`], an offset past the end is [`Error::BadOffset`], and neither panics.
 //!   [`Cread`] and [`Cwrite`] have no error path and panic instead, naming the offset, the size
 //!   wanted and the length; they suit buffers whose size is known up front.
@@ -54,7 +54,8 @@
 //! | `IOread` | [`FromCtx`](ctx::FromCtx) | each field with `cread_with`, advancing by its `size_of` |
 //! | `IOwrite` | [`IntoCtx`](ctx::IntoCtx), for `&S` and `S` | each field with `cwrite_with`, advancing by its `size_of` |
 //!
-//! ```
+#![cfg_attr(feature = "derive", doc = "```")]
+#![cfg_attr(not(feature = "derive"), doc = "```ignore")]
 //! use varlo::ctx::SizeWith;
 //! use varlo::{Pread, Pwrite, SizeWith, BE};
 //!
@@ -80,7 +81,8 @@
 //! the struct's context. To borrow from the input, name the lifetime `'a`: a struct with a
 //! `&'a [u8]` or `&'a str` field is read without copying, the field's context being its length.
 //!
-//! ```
+#![cfg_attr(feature = "derive", doc = "```")]
+#![cfg_attr(not(feature = "derive"), doc = "```ignore")]
 //! use varlo::{Pread, Pwrite, LE};
 //!
 //! #[derive(Debug, PartialEq, Pread, Pwrite)]
@@ -104,7 +106,8 @@
 //! `IOread` and `IOwrite` work without an error path: a field of type `T` takes
 //! `size_of::<T>()` bytes, and a read or write that does not fit panics.
 //!
-//! ```
+#![cfg_attr(feature = "derive", doc = "```")]
+#![cfg_attr(not(feature = "derive"), doc = "```ignore")]
 //! use varlo::{Cread, Cwrite, IOread, IOwrite, LE};
 //!
 //! #[derive(Debug, PartialEq, Clone, Copy, IOread, IOwrite)]

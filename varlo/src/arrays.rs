@@ -38,7 +38,10 @@ where
         });
         match failure {
             Some(err) => Err(err),
-            None => Ok((items.map(|item| item.expect("every element was read")), offset)),
+            None => Ok((
+                items.map(|item| item.expect("every element was read")),
+                offset,
+            )),
         }
     }
 }
@@ -182,9 +185,15 @@ mod tests {
         );
         assert_eq!(bytes.pread_with::<[u16; 0]>(6, LE), Ok([]));
         let offset = &mut 1;
-        assert_eq!(bytes.gread_with::<[u16; 2]>(offset, BE), Ok([0x0203, 0x0405]));
+        assert_eq!(
+            bytes.gread_with::<[u16; 2]>(offset, BE),
+            Ok([0x0203, 0x0405])
+        );
         assert_eq!(*offset, 5);
-        assert_eq!(bytes.cread_with::<[[u8; 3]; 2]>(0, LE), [[1, 2, 3], [4, 5, 6]]);
+        assert_eq!(
+            bytes.cread_with::<[[u8; 3]; 2]>(0, LE),
+            [[1, 2, 3], [4, 5, 6]]
+        );
         assert_eq!(<[[u16; 2]; 0]>::size_with(&LE), 0);
 
         let mut dst = [0u8; 6];

@@ -1,6 +1,6 @@
 //! The context impls of byte slices and strings, which borrow from the input when read.
 
-use crate::ctx::{TryFromCtx, TryIntoCtx};
+use crate::ctx::{SizeWith, TryFromCtx, TryIntoCtx};
 use crate::endian::Endian;
 use crate::error::Error;
 
@@ -82,6 +82,20 @@ impl<'a, const N: usize> TryFromCtx<'a, Endian> for &'a [u8; N] {
     }
 }
 
+/// A borrowed byte array takes its length in the buffer, as the array itself does.
+///
+/// ```
+/// use varlo::ctx::SizeWith;
+///
+/// assert_eq!(<&[u8; 4]>::size_with(&varlo::BE), 4);
+/// ```
+impl<const N: usize> SizeWith<Endian> for &[u8; N] {
+    #[inline]
+    fn size_with(_: &Endian) -> usize {
+        N
+    }
+}
+
 /// Copies `bytes` to the start of `dst` if they fit, and writes nothing if they do not.
 #[inline]
 fn copy_in(bytes: &[u8], dst: &mut [u8]) -> Result<usize, Error> {
@@ -155,7 +169,10 @@ mod tests {
         assert_eq!((text, *offset), ("he", 3));
         assert!(core::ptr::eq(text.as_ptr(), &bytes[1]));
         let tag: &[u8; 2] = bytes.pread_with(2, BE).unwrap();
-        assert!(core::ptr::eq(tag, <&[u8; 2]>::try_from(&bytes[2..]).unwrap()));
+        assert!(core::ptr::eq(
+            tag,
+            <&[u8; 2]>::try_from(&bytes[2..]).unwrap()
+        ));
     }
 
     #[test]

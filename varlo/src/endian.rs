@@ -94,4 +94,3 @@ impl Endian {
         matches!(self, Endian::Big)
     }
 }
-

@@ -88,7 +88,10 @@ mod tests {
                 },
                 "bad input: invalid utf-8 (size 3)",
             ),
-            (Error::Custom("checksum mismatch".into()), "checksum mismatch"),
+            (
+                Error::Custom("checksum mismatch".into()),
+                "checksum mismatch",
+            ),
         ];
         for (err, text) in cases {
             assert_eq!(err.to_string(), text);

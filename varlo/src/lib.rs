@@ -15,8 +15,9 @@
 //!   ([`SizeWith`](ctx::SizeWith)) with a context.
 //! - **Byte order.** Numbers are read and written in the order the context names: [`LE`], [`BE`],
 //!   [`NETWORK`] (big endian) or [`NATIVE`] (the target's own).
-//! - **Two ways to fail.** [`Pread`](trait@Pread) and [`Pwrite`](trait@Pwrite) return a [`Result`]: a value that does not fit
-//!   is [`Error::TooBig`], an offset past the end is [`Error::BadOffset`], and neither panics.
+//! - **Two ways to fail.** [`Pread`](trait@Pread) and [`Pwrite`](trait@Pwrite) return a
+//!   [`Result`]: a value that does not fit is [`Error::TooBig`], an offset past the end is
+//!   [`Error::BadOffset`], and neither panics.
 //!   [`Cread`] and [`Cwrite`] have no error path and panic instead, naming the offset, the size
 //!   wanted and the length; they suit buffers whose size is known up front.
 //!
@@ -150,8 +151,8 @@ pub use pwrite::Pwrite;
 #[cfg(feature = "derive")]
 pub use varlo_derive::{IOread, IOwrite, Pread, Pwrite, SizeWith};
 
-/// Paths of the core library that derived code names through this crate, so that it compiles
-/// whatever the user's crate calls `core` or `std`.
+/// Paths of the core library that derived code names through this crate, so that it does not
+/// depend on what the user's crate has in scope under names such as `Result` or `mem`.
 ///
 /// ```
 /// assert_eq!(varlo::export::mem::size_of::<u32>(), 4);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "abi.h"
 #include "parser.hpp"
 #include "printer.hpp"
 #include "wire.hpp"
@@ -509,6 +510,69 @@ TEST(encode_output, empty_output_is_no_records) {
   const tokens in = decode_ok(sample_input());
   EXPECT_TRUE(encode_output({}, in).empty());
   EXPECT_EQ(render(encode_output(copied(in, 0, 1), {})), (lines{"text"}));
+}
+
+// ---- the C entry ----
+
+struct result_text {
+  std::int32_t status;
+  std::string data;
+};
+
+result_text call(std::uint32_t derive, const bytes& input) {
+  varlo_result r;
+  varlo_expand(derive, input.data(), input.size(), &r);
+  result_text t{r.status, r.data ? std::string(reinterpret_cast<const char*>(r.data), r.len) : std::string()};
+  varlo_free(&r);
+  EXPECT_EQ(r.data, nullptr);
+  EXPECT_EQ(r.len, 0u);
+  return t;
+}
+
+TEST(varlo_expand, bad_input_and_unknown_derive_stop_as_internal_errors) {
+  const result_text bad = call(0, {7, 7});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.data.rfind("internal error in the varlo engine: malformed token buffer", 0), 0u) << bad.data;
+  const result_text unknown = call(5, sample_input());
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.data, "internal error in the varlo engine: unknown derive 5");
+  varlo_result none;
+  varlo_expand(0, nullptr, 0, &none);
+  EXPECT_EQ(none.status, 1);
+  varlo_free(&none);
+  varlo_free(nullptr);
+}
+
+TEST(varlo_expand, stop_messages_come_back_whole) {
+  bytes unit;
+  in_ident(unit, "struct");
+  in_ident(unit, "S");
+  in_punct(unit, ';', false);
+  const char* names[] = {"Pread", "Pwrite", "SizeWith", "IOread", "IOwrite"};
+  for (std::uint32_t d = 0; d < 5; ++d) {
+    const result_text r = call(d, unit);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.data, std::string(names[d]) + " can not be derived for unit structs");
+  }
+}
+
+TEST(varlo_expand, expansion_copies_the_declared_name) {
+  bytes named;
+  in_ident(named, "struct");
+  in_ident(named, "S");
+  in_open(named, 1);
+  in_ident(named, "a");
+  in_punct(named, ':', false);
+  in_ident(named, "u8");
+  in_close(named);
+  for (std::uint32_t d = 0; d < 5; ++d) {
+    const result_text r = call(d, named);
+    ASSERT_EQ(r.status, 0) << r.data;
+    const lines records = render(bytes(r.data.begin(), r.data.end()));
+    EXPECT_NE(std::find(records.begin(), records.end(), "copy 1"), records.end()) << d;
+    EXPECT_EQ(std::count(records.begin(), records.end(), "close"),
+              std::count_if(records.begin(), records.end(), [](const std::string& l) { return l.rfind("open", 0) == 0; }));
+  }
 }
 
 }  // namespace

@@ -107,14 +107,14 @@ bool same_token(const token& a, const token& b) {
 // The shape of the output, worked out without trusting its jumps: the matching close of every
 // open (an unclosed open gets the end, an unmatched close is dropped), and how many tokens with
 // an input source precede each position.
-struct layout {
+struct output_shape {
   std::vector<std::uint32_t> close_of;  // for an open: index of its close, or out.size()
   std::vector<bool> dropped;            // an unmatched close
   std::vector<std::uint32_t> sourced_before;
 };
 
-layout lay_out(const tokens& out, const tokens& in) {
-  layout l;
+output_shape shape_of(const tokens& out, const tokens& in) {
+  output_shape l;
   const std::size_t n = out.size();
   l.close_of.assign(n, static_cast<std::uint32_t>(n));
   l.dropped.assign(n, false);
@@ -227,7 +227,7 @@ bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, std::string&
 }
 
 std::vector<std::uint8_t> encode_output(const tokens& out, const tokens& in) {
-  const layout l = lay_out(out, in);
+  const output_shape l = shape_of(out, in);
   std::vector<std::uint8_t> w;
   w.reserve(out.size() * 4);
   const std::size_t n = out.size();

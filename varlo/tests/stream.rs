@@ -1,0 +1,137 @@
+//! The stream derives IOread and IOwrite on real bytes, and all five derives on one struct.
+
+#![cfg(feature = "derive")]
+
+mod common;
+
+use common::{check_pread_pwrite, UNTOUCHED};
+use varlo::ctx::{FromCtx, IntoCtx, SizeWith as _};
+use varlo::{Cread, Cwrite, Endian, IOread, IOwrite, Pread, Pwrite, SizeWith, BE, LE};
+
+#[derive(Debug, PartialEq, Clone, Copy, IOread, IOwrite)]
+struct Record {
+    kind: u16,
+    #[varlo(ctx = Endian::Big)]
+    len: u32,
+    data: [u8; 4],
+    #[varlo(ctx = if ctx.is_big() { LE } else { BE })]
+    words: [u16; 2],
+    level: i8,
+    rest: [u8; 1],
+}
+
+#[derive(Debug, PartialEq, Clone, Copy, varlo_derive::IOread, varlo_derive::IOwrite)]
+struct Tuple(u32, [i16; 2]);
+
+#[derive(Debug, PartialEq, Clone, Copy, IOread, IOwrite)]
+struct EmptyNamed {}
+
+#[derive(Debug, PartialEq, Clone, Copy, IOread, IOwrite)]
+struct EmptyTuple();
+
+/// Three bytes in the buffer, four in memory.
+#[derive(Debug, PartialEq, Clone, Copy, IOread, IOwrite)]
+struct Padded {
+    a: u8,
+    b: u16,
+}
+
+#[derive(Debug, PartialEq, Clone, Copy, IOread, IOwrite)]
+struct Outer {
+    head: Tuple,
+    padded: Padded,
+    empty: EmptyNamed,
+    tail: u16,
+}
+
+const RECORD: Record = Record { kind: 0x0102, len: 0x0304_0506, data: *b"data", words: [0x0708, 0x090a], level: -2, rest: [9] };
+
+/// Reads `value` from `bytes` and writes it back, borrowed and by value, over the whole buffer.
+fn check_stream<T>(value: T, bytes: &[u8], ctx: Endian)
+where
+    T: FromCtx<Endian> + IntoCtx<Endian> + Copy + PartialEq + std::fmt::Debug,
+    for<'a> &'a T: IntoCtx<Endian>,
+{
+    assert_eq!(bytes.cread_with::<T>(0, ctx), value, "read with {ctx:?}");
+    assert_eq!(T::from_ctx(bytes, ctx), value, "read with {ctx:?}");
+    let mut out = vec![UNTOUCHED; bytes.len() + 1];
+    out.cwrite_with(value, 0, ctx);
+    assert_eq!(&out[..bytes.len()], bytes, "written by value with {ctx:?}");
+    out.fill(UNTOUCHED);
+    (&value).into_ctx(&mut out, ctx);
+    assert_eq!(&out[..bytes.len()], bytes, "written borrowed with {ctx:?}");
+    assert_eq!(out[bytes.len()], UNTOUCHED, "written past the end with {ctx:?}");
+}
+
+#[test]
+fn stream_round_trips_in_both_orders() {
+    let record_le = *b"\x02\x01\x03\x04\x05\x06data\x07\x08\x09\x0a\xfe\x09";
+    let record_be = *b"\x01\x02\x03\x04\x05\x06data\x08\x07\x0a\x09\xfe\x09";
+    check_stream(RECORD, &record_le, LE);
+    check_stream(RECORD, &record_be, BE);
+
+    let tuple = Tuple(0x0102_0304, [-1, 2]);
+    check_stream(tuple, &[4, 3, 2, 1, 0xff, 0xff, 2, 0], LE);
+    check_stream(tuple, &[1, 2, 3, 4, 0xff, 0xff, 0, 2], BE);
+
+    check_stream(EmptyNamed {}, &[], LE);
+    check_stream(EmptyTuple(), &[], BE);
+}
+
+#[test]
+fn nested_structs_take_their_in_memory_size() {
+    // After `padded` the offset moves on by its in-memory size, past a byte nothing writes.
+    assert_eq!(std::mem::size_of::<Padded>(), 4);
+    let value = Outer { head: Tuple(0x0102_0304, [-1, 2]), padded: Padded { a: 5, b: 0x0607 }, empty: EmptyNamed {}, tail: 0x0809 };
+    let mut bytes = vec![4, 3, 2, 1, 0xff, 0xff, 2, 0, 5, 7, 6, UNTOUCHED, 9, 8];
+    bytes.resize(std::mem::size_of::<Outer>(), UNTOUCHED);
+    check_stream(value, &bytes, LE);
+}
+
+#[test]
+#[should_panic(expected = "cread_with: offset 2 + 8 bytes wanted exceeds length 5")]
+fn a_stream_read_out_of_bounds_panics() {
+    let _: Tuple = [0u8; 5].cread_with(2, LE);
+}
+
+#[test]
+#[should_panic(expected = "cread_with: offset 4 + 2 bytes wanted exceeds length 5")]
+fn a_derived_read_panics_at_the_first_field_out_of_bounds() {
+    Tuple::from_ctx(&[0u8; 5], LE);
+}
+
+#[test]
+#[should_panic(expected = "cwrite_with: offset 1 + 8 bytes wanted exceeds length 8")]
+fn a_stream_write_out_of_bounds_panics() {
+    [0u8; 8].cwrite_with(Tuple(1, [2, 3]), 1, LE);
+}
+
+/// Every derive on one struct.
+#[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
+struct Every {
+    a: u8,
+    #[varlo(ctx = Endian::Big)]
+    b: u16,
+    c: [u16; 2],
+    d: u32,
+    e: [u8; 0],
+    f: Small,
+}
+
+#[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
+struct Small(u8, u8);
+
+#[test]
+fn every_pair_of_derives_round_trips() {
+    let value = Every { a: 1, b: 0x0203, c: [0x0405, 0x0607], d: 0x0809_0a0b, e: [], f: Small(12, 13) };
+    let le = [1, 2, 3, 5, 4, 7, 6, 0x0b, 0x0a, 9, 8, 12, 13];
+    let be = [1, 2, 3, 4, 5, 6, 7, 8, 9, 0x0a, 0x0b, 12, 13];
+    for (ctx, bytes) in [(LE, &le), (BE, &be)] {
+        assert_eq!(Every::size_with(&ctx), bytes.len());
+        check_pread_pwrite(&value, bytes, ctx);
+        // The stream derives advance by each field's in-memory size, the same here.
+        let mut padded = bytes.to_vec();
+        padded.resize(std::mem::size_of::<Every>(), UNTOUCHED);
+        check_stream(value, &padded, ctx);
+    }
+}

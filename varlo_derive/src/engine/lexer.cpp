@@ -6,6 +6,8 @@
 
 namespace varlo {
 
+// Internal names live apart: the derive crate compiles all engine files as one unit.
+namespace lexing {
 namespace {
 
 // The characters that the compiler hands over as single puncts; a punct is joint exactly when
@@ -505,8 +507,10 @@ bool scan_token(lexer& l) {
 }
 
 }  // namespace
+}  // namespace lexing
 
 bool lex(std::string_view src, tokens& out, lex_error& error, bool balanced, std::vector<std::uint32_t>* offsets) {
+  using namespace lexing;
   const std::size_t first_token = out.size();
   const std::size_t first_offset = offsets ? offsets->size() : 0;
   lexer l{src, 0, out, error, offsets, balanced};

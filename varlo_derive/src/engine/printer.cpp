@@ -5,6 +5,8 @@
 
 namespace varlo {
 
+// Internal names live apart: the derive crate compiles all engine files as one unit.
+namespace printing {
 namespace {
 
 bool is_word(const token& t) { return t.kind == token_kind::ident || t.kind == token_kind::literal; }
@@ -32,6 +34,23 @@ std::size_t next_visible(token_span toks, std::size_t i) {
   return i;
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a "." written right after this literal could become part of it: an unsuffixed integer,
+// or "1." before another dot. Strings, chars, floats with digits after their dot or an exponent,
+// and suffixed numbers end where they end.
+bool takes_a_dot(std::string_view text) {
+  if (text.empty() || !is_digit(text[0])) return false;
+  if (text.back() == '.') return true;
+  const bool radix = text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'o' || text[1] == 'b');
+  for (std::size_t i = radix ? 2 : 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool hex = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!is_digit(c) && c != '_' && !(radix && hex)) return false;
+  }
+  return true;
+}
+
 // Whether `b` printed right after `a` would lex differently without a space between them; `rest`
 // holds the tokens after `b`.
 bool needs_space(const token& a, const token& b, token_span rest) {
@@ -47,12 +66,10 @@ bool needs_space(const token& a, const token& b, token_span rest) {
   if (b.kind != token_kind::punct) return false;
   if (b.ch == '\'') return true;                                // "b'x" and "r'..." are prefixes
   if (b.ch == '#') return a.kind == token_kind::ident;          // "r#x" is a raw identifier
-  // "1.0", "1.=" and "1..." would start with a float; "1..2" is safe.
-  if (b.ch == '.') {
+  if (b.ch == '.' && a.kind == token_kind::literal && takes_a_dot(a.text)) {
+    // "1" and "." glued would read "1.0" or "1.=" as a float, but "1..2" as a range.
     const std::size_t after = next_visible(rest, 0);
-    const bool range = b.joint && after < rest.size() && is_punct(rest[after], '.') &&
-                       !a.text.empty() && a.text.back() != '.';
-    return a.kind == token_kind::literal && !range;
+    return !(b.joint && after < rest.size() && is_punct(rest[after], '.') && a.text.back() != '.');
   }
   return false;
 }
@@ -90,7 +107,7 @@ op_entry match_op(std::string_view run) {
 
 bool is_spaced_keyword(const token& t) {
   constexpr std::string_view keywords[] = {"as",  "dyn", "else", "for", "if",     "impl",   "in",    "let",
-                                           "match", "move", "mut", "ref", "return", "unsafe", "where", "while"};
+                                           "match", "move", "mut", "ref", "return", "unsafe", "use", "where", "while"};
   if (t.kind != token_kind::ident) return false;
   for (std::string_view k : keywords) {
     if (t.text == k) return true;
@@ -284,8 +301,10 @@ void pretty_close(layout& l, token_span toks, std::size_t i) {
 }
 
 }  // namespace
+}  // namespace printing
 
 std::string print_tokens(token_span toks) {
+  using namespace printing;
   std::size_t size = 0;
   for (const token& t : toks) size += (is_word(t) ? t.text.size() : 1) + 1;
   std::string out;
@@ -302,6 +321,7 @@ std::string print_tokens(token_span toks) {
 }
 
 std::string print_pretty(token_span all) {
+  using namespace printing;
   // The layout looks at neighbours, which must be the printed ones; this tool-side printer can
   // afford the copy.
   tokens shown;

@@ -1,0 +1,51 @@
+#include "support.hpp"
+
+#include <string>
+
+#include "lexer.hpp"
+#include "printer.hpp"
+
+namespace varlo {
+
+namespace {
+
+bool lex_text(std::string_view src, tokens& out, std::string& message) {
+  lex_error error;
+  if (lex(src, out, error)) return true;
+  const text_position p = position_of(src, error.offset);
+  message = std::to_string(p.line) + ":" + std::to_string(p.column) + ": " + error.message;
+  return false;
+}
+
+// Token `i` of both sequences matches, its jointness included where it decides an operator.
+bool same_at(token_span a, token_span b, std::size_t i) {
+  if (!same_tokens(a.subspan(i, 1), b.subspan(i, 1))) return false;
+  const bool operator_joint = a[i].kind == token_kind::punct && i + 1 < a.size() && a[i + 1].kind == token_kind::punct;
+  return !operator_joint || a[i].joint == b[i].joint;
+}
+
+}  // namespace
+
+tokens lex_ok(std::string_view src) {
+  tokens out;
+  std::string message;
+  if (!lex_text(src, out, message)) ADD_FAILURE() << "cannot lex " << message << "\n  in: " << src;
+  return out;
+}
+
+::testing::AssertionResult tokens_equal(const char* actual_expr, const char* expected_expr, token_span actual,
+                                        std::string_view expected) {
+  tokens want;
+  std::string message;
+  if (!lex_text(expected, want, message)) {
+    return ::testing::AssertionFailure() << expected_expr << " does not lex: " << message;
+  }
+  if (same_tokens(actual, want)) return ::testing::AssertionSuccess();
+  std::size_t first = 0;
+  while (first < actual.size() && first < want.size() && same_at(actual, want, first)) ++first;
+  return ::testing::AssertionFailure() << actual_expr << " is not " << expected_expr << " (first difference at token "
+                                       << first << ")\n  actual:   " << print_tokens(actual)
+                                       << "\n  expected: " << print_tokens(want);
+}
+
+}  // namespace varlo

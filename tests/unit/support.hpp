@@ -1,0 +1,24 @@
+// Helpers for tests written as tables of Rust source text, compared as token sequences so that
+// spacing does not matter.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "tokens.hpp"
+
+namespace varlo {
+
+// The tokens of `src`; a lexing error fails the current test, naming line and column, and gives none.
+tokens lex_ok(std::string_view src);
+
+// For EXPECT_PRED_FORMAT2: `actual` is the token sequence that `expected` lexes into. A mismatch
+// prints both sides and the first token where they differ.
+::testing::AssertionResult tokens_equal(const char* actual_expr, const char* expected_expr, token_span actual,
+                                        std::string_view expected);
+
+}  // namespace varlo
+
+#define EXPECT_TOKENS(actual, expected) EXPECT_PRED_FORMAT2(::varlo::tokens_equal, actual, expected)
+#define ASSERT_TOKENS(actual, expected) ASSERT_PRED_FORMAT2(::varlo::tokens_equal, actual, expected)

@@ -1,0 +1,38 @@
+# Runs varlo-expand on CASE (NAME.rs) and compares its output with NAME.out and NAME.err beside it.
+cmake_minimum_required(VERSION 3.20)
+
+get_filename_component(dir ${CASE} DIRECTORY)
+get_filename_component(name ${CASE} NAME_WE)
+set(out_file ${dir}/${name}.out)
+set(err_file ${dir}/${name}.err)
+
+execute_process(COMMAND ${TOOL} ${CASE} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+
+if(DEFINED ENV{VARLO_UPDATE_GOLDEN})
+  file(WRITE ${out_file} "${out}")
+  if(err STREQUAL "")
+    file(REMOVE ${err_file})
+  else()
+    file(WRITE ${err_file} "${err}")
+  endif()
+  return()
+endif()
+
+file(READ ${out_file} expected_out)
+set(expected_err "")
+set(expected_status 0)
+if(EXISTS ${err_file})
+  file(READ ${err_file} expected_err)
+  set(expected_status 1)
+endif()
+
+if(NOT out STREQUAL expected_out)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}.actual.out "${out}")
+  message(SEND_ERROR "standard output differs from ${out_file}; got ${CMAKE_CURRENT_BINARY_DIR}/${name}.actual.out")
+endif()
+if(NOT err STREQUAL expected_err)
+  message(SEND_ERROR "standard error differs:\n--- expected\n${expected_err}--- got\n${err}")
+endif()
+if(NOT status STREQUAL expected_status)
+  message(SEND_ERROR "exit status ${status}, expected ${expected_status}")
+endif()

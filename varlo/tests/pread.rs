@@ -76,22 +76,29 @@ fn empty_structs_read_nothing() {
 #[derive(Debug, PartialEq, Pread)]
 struct Contexts {
     plain: u16,
+    // Only the first helper attribute of a field is read, so the malformed second one is not.
     #[varlo(ctx = Endian::Big)]
+    #[varlo(size)]
     big: u16,
     #[varlo(ctx = if ctx.is_big() { LE } else { BE })]
     flipped: u16,
+    #[varlo()]
+    empty: u16,
+    #[varlo(ctx = BE, ctx = ctx)]
+    last_wins: u16,
     #[doc = "attributes of other names around the helper play no part"]
-    #[varlo(ctx = LE)]
+    #[varlo(ctx = LE,)]
     #[allow(unused)]
     little: [u16; 2],
 }
 
 #[test]
 fn field_contexts_override_the_callers() {
-    let bytes = [1, 2, 1, 2, 1, 2, 1, 2, 3, 4];
+    let bytes = [1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 3, 4];
+    let (forward, backward) = (0x0201, 0x0102);
     let cases = [
-        (LE, Contexts { plain: 0x0201, big: 0x0102, flipped: 0x0102, little: [0x0201, 0x0403] }),
-        (BE, Contexts { plain: 0x0102, big: 0x0102, flipped: 0x0201, little: [0x0201, 0x0403] }),
+        (LE, Contexts { plain: forward, big: backward, flipped: backward, empty: forward, last_wins: forward, little: [0x0201, 0x0403] }),
+        (BE, Contexts { plain: backward, big: backward, flipped: forward, empty: backward, last_wins: backward, little: [0x0201, 0x0403] }),
     ];
     for (ctx, value) in &cases {
         check_read(value, &bytes, *ctx);

@@ -4,25 +4,16 @@
 #include <string>
 
 #include "frame.hpp"
-#include "lexer.hpp"
 #include "printer.hpp"
+#include "support.hpp"
 
 namespace varlo {
 namespace {
 
-tokens lexed(std::string_view src) {
-  tokens out;
-  lex_error error;
-  EXPECT_TRUE(lex(src, out, error)) << error.message << " in: " << src;
-  return out;
-}
-
 void expect_expansion(derive_id derive, const std::string& source, const std::string& expected) {
-  const expansion e = expand(derive, lexed(source));
+  const expansion e = expand(derive, lex_ok(source));
   ASSERT_FALSE(e.stop) << *e.stop << "\n  for: " << source;
-  const tokens want = lexed(expected);
-  EXPECT_TRUE(same_tokens(e.items, want)) << "  for: " << source << "\n  got:  " << print_tokens(e.items)
-                                          << "\n  want: " << print_tokens(want);
+  EXPECT_TOKENS(e.items, expected) << "  for: " << source;
 }
 
 const std::string pread_open =
@@ -112,13 +103,12 @@ tokens with_invisible_group(tokens in, std::size_t first, std::size_t count) {
 
 TEST(pread, invisible_groups_are_looked_through) {
   // struct S { a : [ u8 ; 4 ] } with the array type grouped twice.
-  tokens in = with_invisible_group(lexed("struct S { a: [u8; 4] }"), 5, 5);
+  tokens in = with_invisible_group(lex_ok("struct S { a: [u8; 4] }"), 5, 5);
   in = with_invisible_group(in, 5, 7);
   const expansion e = expand(derive_id::pread, in);
   ASSERT_FALSE(e.stop);
-  const tokens want = lexed("impl<'a, > " + pread_trait + " for S where S: 'a" + pread_open +
-                            "a: src.gread_with::<[u8; 4]>(offset, ctx)?," + pread_close);
-  EXPECT_TRUE(same_tokens(e.items, want)) << print_tokens(e.items);
+  EXPECT_TOKENS(e.items, "impl<'a, > " + pread_trait + " for S where S: 'a" + pread_open +
+                             "a: src.gread_with::<[u8; 4]>(offset, ctx)?," + pread_close);
 }
 
 // The context a Pread field passes, for the attributes written on it.
@@ -147,25 +137,25 @@ TEST(field_attribute, context_expression) {
   };
   for (const expand_case& c : cases) {
     const std::string source = "struct S { " + c.source + " x: u8 }";
-    const expansion e = expand(derive_id::pread, lexed(source));
+    const expansion e = expand(derive_id::pread, lex_ok(source));
     ASSERT_FALSE(e.stop) << *e.stop;
     const std::string text = print_tokens(e.items);
     const std::size_t begin = text.find("(offset,");
     const std::size_t end = text.rfind(")?");
     ASSERT_NE(begin, std::string::npos);
-    const tokens got = lexed(text.substr(begin + 8, end - begin - 8));
+    const tokens got = lex_ok(text.substr(begin + 8, end - begin - 8));
     if (c.expected == any_error) {
       EXPECT_TRUE(print_tokens(got).starts_with(":: core :: compile_error !") ||
                   print_tokens(got).starts_with("::core::compile_error!"))
           << source << " gave " << print_tokens(got);
     } else {
-      EXPECT_TRUE(same_tokens(got, lexed(c.expected))) << source << " gave " << print_tokens(got);
+      EXPECT_TOKENS(got, c.expected) << source;
     }
   }
 }
 
 TEST(field_attribute, error_tokens_point_at_the_item) {
-  const tokens in = lexed("struct S { #[varlo(a::b = 1)] x: u8 }");
+  const tokens in = lex_ok("struct S { #[varlo(a::b = 1)] x: u8 }");
   std::uint32_t a = 0;
   while (!is_ident(in[a], "a")) ++a;
   const std::uint32_t b = a + 3;
@@ -411,22 +401,22 @@ TEST(frame, stops) {
       {derive_id::ioread, "struct S(#[varlo(ctx = e)] [u8; LEN]);", "IOread derive with bad array constexpr"},
   };
   for (const stop_case& c : cases) {
-    const expansion e = expand(c.derive, lexed(c.source));
+    const expansion e = expand(c.derive, lex_ok(c.source));
     ASSERT_TRUE(e.stop) << c.source;
     EXPECT_EQ(*e.stop, c.message) << c.source;
     EXPECT_TRUE(e.items.empty());
   }
   for (const derive_id d : {derive_id::pwrite, derive_id::size_with, derive_id::ioread}) {
-    const expansion e = expand(d, lexed(too_big));
+    const expansion e = expand(d, lex_ok(too_big));
     ASSERT_TRUE(e.stop);
     EXPECT_TRUE(e.stop->starts_with(unwrap)) << *e.stop;
   }
   for (const derive_id d : {derive_id::pread, derive_id::iowrite}) {
-    EXPECT_FALSE(expand(d, lexed(too_big)).stop);
-    EXPECT_FALSE(expand(d, lexed("struct S { a: [u8; N + 1] }")).stop);
+    EXPECT_FALSE(expand(d, lex_ok(too_big)).stop);
+    EXPECT_FALSE(expand(d, lex_ok("struct S { a: [u8; N + 1] }")).stop);
   }
   for (const std::string bad : {"fn f() {}", "struct S { a: }", "struct S { a: u8 } extra", "struct"}) {
-    const expansion e = expand(derive_id::pread, lexed(bad));
+    const expansion e = expand(derive_id::pread, lex_ok(bad));
     ASSERT_TRUE(e.stop) << bad;
     EXPECT_TRUE(e.stop->starts_with(unwrap)) << *e.stop;
     EXPECT_GT(e.stop->size(), unwrap.size()) << bad;

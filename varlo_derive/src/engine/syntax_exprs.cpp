@@ -286,21 +286,19 @@ bool parse_postfix(parser& p, unsigned flags, bool& block_like) {
 }
 
 bool parse_unary(parser& p, unsigned flags, bool& block_like) {
+  const bool borrow = peek_punct(p, '&');
+  if (!borrow && !peek_punct(p, '-') && !peek_punct(p, '!') && !peek_punct(p, '*')) {
+    return parse_postfix(p, flags, block_like);
+  }
   nesting n(p);
   if (!n.ok) return too_deep(p);
-  if (peek_punct(p, '-') || peek_punct(p, '!') || peek_punct(p, '*')) {
-    ++p.pos;
-    return parse_unary(p, flags & ~stmt, block_like);
+  ++p.pos;
+  if (borrow && peek_ident(p, "raw") && (peek_ident(p, "const", 1) || peek_ident(p, "mut", 1))) {
+    p.pos += 2;
+  } else if (borrow) {
+    eat_ident(p, "mut");
   }
-  if (eat_punct(p, '&')) {
-    if (peek_ident(p, "raw") && (peek_ident(p, "const", 1) || peek_ident(p, "mut", 1))) {
-      p.pos += 2;
-    } else {
-      eat_ident(p, "mut");
-    }
-    return parse_unary(p, flags & ~stmt, block_like);
-  }
-  return parse_postfix(p, flags, block_like);
+  return parse_unary(p, flags & ~stmt, block_like);
 }
 
 // Operators that bind at least as tightly as `min`, by precedence climbing; comparisons and

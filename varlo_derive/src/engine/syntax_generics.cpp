@@ -123,9 +123,11 @@ bool parse_generics(parser& p, generics& out) {
       g.kind = param_kind::lifetime;
       g.name = range{p.pos, p.pos + 2};
       p.pos += 2;
-      if (peek_single_colon(p)) ++p.pos;
       g.bounds.begin = p.pos;
-      parse_lifetime_bounds(p);
+      if (peek_single_colon(p)) {
+        g.bounds.begin = ++p.pos;
+        parse_lifetime_bounds(p);
+      }
       g.bounds.end = p.pos;
     } else {
       const bool constant = eat_ident(p, "const");
@@ -134,9 +136,11 @@ bool parse_generics(parser& p, generics& out) {
       if (!eat_name(p, constant ? "identifier" : "generic parameter", &name)) return false;
       g.name = range{name, name + 1};
       if (constant && !peek_single_colon(p)) return fail(p, "`:`");
-      if (peek_single_colon(p)) ++p.pos;
       g.bounds.begin = p.pos;
-      if (constant ? !parse_type_with(p, true) : !parse_bounds(p, bounds_mode::any, false)) return false;
+      if (peek_single_colon(p)) {
+        g.bounds.begin = ++p.pos;
+        if (constant ? !parse_type_with(p, true) : !parse_bounds(p, bounds_mode::any, false)) return false;
+      }
       g.bounds.end = p.pos;
       if (peek_single_eq(p)) {
         eq = p.pos++;

@@ -128,8 +128,6 @@ bool parse_pattern_no_alt(parser& p) {
 }  // namespace
 
 bool parse_pattern(parser& p, bool top_alt) {
-  nesting n(p);
-  if (!n.ok) return too_deep(p);
   if (top_alt && peek_single_bar(p)) ++p.pos;
   if (!parse_pattern_no_alt(p)) return false;
   while (top_alt) {

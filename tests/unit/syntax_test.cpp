@@ -1,0 +1,466 @@
+// The reader on whole declarations: what it accepts, the model it builds, what it rejects and
+// where it says so, and that no input makes it read out of bounds or recurse without limit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "parser.hpp"
+#include "support.hpp"
+#include "syntax.hpp"
+
+namespace varlo {
+namespace {
+
+struct parsed {
+  tokens in;
+  derive_input d;
+  syntax_error error;
+  bool ok = false;
+};
+
+parsed read(std::string_view src) {
+  parsed r;
+  r.in = lex_ok(src);
+  r.ok = parse_derive_input(r.in, r.d, r.error);
+  return r;
+}
+
+// Recomputes every group's jumps after tokens were inserted or removed.
+void rejump(tokens& t) {
+  std::vector<std::size_t> open;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i].kind == token_kind::open) open.push_back(i);
+    if (t[i].kind == token_kind::close) {
+      const std::size_t o = open.back();
+      open.pop_back();
+      t[o].jump = static_cast<std::int32_t>(i - o);
+      t[i].jump = -t[o].jump;
+    }
+  }
+}
+
+// Lexes `src` where "$( .. )" stands for an invisible group, as macro_rules! substitution makes.
+tokens lex_invisible(std::string_view src) {
+  tokens lexed = lex_ok(src);
+  tokens out;
+  std::vector<bool> invisible;  // per open group on the way: does it become invisible
+  for (std::size_t i = 0; i < lexed.size(); ++i) {
+    token t = lexed[i];
+    if (is_punct(t, '$') && i + 1 < lexed.size() && is_open(lexed[i + 1], delimiter::paren)) {
+      invisible.push_back(true);
+      t = lexed[++i];
+      t.delim = delimiter::none;
+    } else if (t.kind == token_kind::open) {
+      invisible.push_back(false);
+    } else if (t.kind == token_kind::close) {
+      if (invisible.back()) t.delim = delimiter::none;
+      invisible.pop_back();
+    }
+    out.push_back(t);
+  }
+  rejump(out);
+  return out;
+}
+
+TEST(syntax, accepts_declarations) {
+  const char* const cases[] = {
+      // Data kinds and bodies.
+      "struct S;",
+      "struct S {}",
+      "struct S();",
+      "struct S { a: u8, }",
+      "struct S(u8, u16,);",
+      "enum E {}",
+      "enum E { A, B(u8), C { x: u8 }, D = 3, E(u8) = 4, }",
+      "enum E { #[doc = \"a\"] A = 1 << 2, #[cfg(x)] B = -1 }",
+      "union U { a: u8, b: u16 }",
+      "union U<T: Copy> where T: Clone { a: T }",
+      // Attributes and visibility.
+      "/// doc\n#[derive(Pread)] #[repr(C)] #[varlo = 1 + 2] #[a::b] #[::c] pub struct S;",
+      "#[unsafe(no_mangle)] struct S;",
+      "#[a[1]] #[b{2}] #[c()] struct S;",
+      "pub(crate) struct S;",
+      "pub(self) struct S;",
+      "pub(super) struct S;",
+      "pub(in crate::a::b) struct S;",
+      "struct S(pub (u8, u16), pub(crate) u8, pub (crate::T));",
+      "struct S { pub(in self::a) a: u8, #[x] #[y] pub b: u8 }",
+      "struct r#type { r#fn: u8 }",
+      "union union { union: u8 }",
+      // Generics.
+      "struct S<> {}",
+      "struct S<'a, 'b: 'a, 'c: 'a + 'b +, T: 'a + ?Sized, U = u8>(&'a T, U);",
+      "struct S<T: for<'x> Fn(&'x u8) -> u8 + Send, U: (Copy) + (?Sized) + (for<'a> Tr<'a>)>(T, U);",
+      "struct S<T: Iterator<Item = u8>, U: Tr<Assoc<'static> = u8, Other: Copy>>(T, U);",
+      "struct S<const N: usize, const M: i8 = -1, const B: bool = true, const C: usize = { 1 + 2 }>;",
+      "struct S<const N: usize = N2, T = [u8; 3],>;",
+      "struct S<#[a] 'a, #[b] T, #[c] const N: u8>(&'a T);",
+      "struct S<T:, U: ,>(T, U);",
+      "struct S<T: async Fn() + ::std::marker::Copy + self::Tr + super::Tr + crate::Tr>(T);",
+      // Where clauses in each position.
+      "struct S<T> where T: X { a: T }",
+      "struct S<T>(T) where T: X;",
+      "struct S<T> where T: X;",
+      "struct S where u8: Copy;",
+      "struct S<T> where {}",
+      "enum E<T> where T: X { A(T) }",
+      "struct S<'a, T> where T: X + 'a, 'a: 'static, for<'x> &'x T: Y, <T as A>::B: C, [T; 2]: D, (): E, T:, "
+      "{ a: &'a T }",
+      "struct S<T> where T: Fn() -> u8 { a: T }",
+      "struct S<T> where T::A: Copy, Vec<T>: Clone, fn(T) -> T: Copy, for<'a> fn(&'a T): Copy, dyn Tr: Send, {}",
+  };
+  for (const char* src : cases) {
+    const parsed r = read(src);
+    EXPECT_TRUE(r.ok) << src << "\n  error: " << r.error.message;
+  }
+}
+
+TEST(syntax, builds_the_model) {
+  const parsed r = read(
+      "#[doc = \"x\"] #[derive(Pread)] pub(crate) struct S<'a, T: Copy + 'a = u8, const N: usize = 3> "
+      "where T: Default, { #[varlo(ctx = c)] pub a: &'a [T; N], b: u8 }");
+  ASSERT_TRUE(r.ok) << r.error.message;
+  const derive_input& d = r.d;
+  const tokens& in = r.in;
+  ASSERT_EQ(d.attrs.size(), 2u);
+  EXPECT_TOKENS(slice(in, d.attrs[0].all), "#[doc = \"x\"]");
+  EXPECT_TOKENS(slice(in, d.attrs[0].path), "doc");
+  EXPECT_TOKENS(slice(in, d.attrs[0].args), "= \"x\"");
+  EXPECT_TOKENS(slice(in, d.attrs[1].args), "(Pread)");
+  EXPECT_FALSE(d.attrs[1].inner);
+  EXPECT_TOKENS(slice(in, d.vis), "pub(crate)");
+  EXPECT_EQ(in[d.name].text, "S");
+  EXPECT_EQ(d.kind, data_kind::named);
+  ASSERT_TRUE(d.gen.lt && d.gen.gt);
+  EXPECT_TRUE(is_punct(in[*d.gen.lt], '<') && is_punct(in[*d.gen.gt], '>'));
+  EXPECT_TOKENS(slice(in, d.gen.params_written), "'a, T: Copy + 'a = u8, const N: usize = 3");
+  ASSERT_TRUE(d.gen.where_token);
+  EXPECT_TRUE(is_ident(in[*d.gen.where_token], "where"));
+  EXPECT_TOKENS(slice(in, d.gen.where_predicates), "T: Default,");
+  ASSERT_EQ(d.fields.size(), 2u);
+  EXPECT_EQ(d.fields[0].attrs.size(), 1u);
+  EXPECT_TOKENS(slice(in, d.fields[0].vis), "pub");
+  EXPECT_EQ(in[*d.fields[0].name].text, "a");
+  EXPECT_TOKENS(slice(in, d.fields[0].type), "&'a [T; N]");
+  EXPECT_TRUE(d.fields[1].vis.empty());
+  EXPECT_TOKENS(slice(in, d.fields[1].type), "u8");
+}
+
+TEST(syntax, data_kinds_and_fields) {
+  struct row {
+    const char* src;
+    data_kind kind;
+    std::vector<std::string> fields;  // "name: type", or the type alone for a positional field
+  };
+  const row cases[] = {
+      {"struct S;", data_kind::unit, {}},
+      {"struct S<T> where T: X;", data_kind::unit, {}},
+      {"struct S {}", data_kind::named, {}},
+      {"struct S();", data_kind::tuple, {}},
+      {"struct S<T>(pub T, Vec<T>) where T: X;", data_kind::tuple, {"T", "Vec<T>"}},
+      {"struct S { a: fn(u8) -> u8, b: [u8; 2 * 3] }", data_kind::named, {"a: fn(u8) -> u8", "b: [u8; 2 * 3]"}},
+      {"enum E { A { x: u8 }, B(u16) }", data_kind::enumeration, {}},
+      {"union U { a: u8, b: u16 }", data_kind::union_, {"a: u8", "b: u16"}},
+  };
+  for (const row& c : cases) {
+    const parsed r = read(c.src);
+    ASSERT_TRUE(r.ok) << c.src << ": " << r.error.message;
+    EXPECT_EQ(r.d.kind, c.kind) << c.src;
+    ASSERT_EQ(r.d.fields.size(), c.fields.size()) << c.src;
+    for (std::size_t i = 0; i < c.fields.size(); ++i) {
+      const field& f = r.d.fields[i];
+      std::string want = c.fields[i];
+      if (f.name) {
+        const std::string prefix = r.in[*f.name].text + ": ";
+        ASSERT_TRUE(want.starts_with(prefix)) << c.src << " field " << i;
+        want = want.substr(prefix.size());
+      }
+      EXPECT_TOKENS(slice(r.in, f.type), want);
+    }
+  }
+}
+
+TEST(syntax, generic_params) {
+  struct row {
+    const char* src;
+    std::size_t index;
+    param_kind kind;
+    const char* name;
+    const char* bounds;
+    const char* default_value;
+    const char* without_default;
+    bool comma;
+  };
+  const row cases[] = {
+      {"struct S<'a>;", 0, param_kind::lifetime, "'a", "", "", "'a", false},
+      {"struct S<'a, 'b: 'a + 'static>;", 1, param_kind::lifetime, "'b", "'a + 'static", "", "'b: 'a + 'static", false},
+      {"struct S<T,>;", 0, param_kind::type, "T", "", "", "T", true},
+      {"struct S<T: Copy + ?Sized = u8>;", 0, param_kind::type, "T", "Copy + ?Sized", "u8", "T: Copy + ?Sized", false},
+      {"struct S<T = Vec<u8>, U = u8>;", 0, param_kind::type, "T", "", "Vec<u8>", "T", true},
+      {"struct S<T:>;", 0, param_kind::type, "T", "", "", "T:", false},
+      {"struct S<#[a] T: X>;", 0, param_kind::type, "T", "X", "", "#[a] T: X", false},
+      {"struct S<const N: usize>;", 0, param_kind::constant, "N", "usize", "", "const N: usize", false},
+      {"struct S<const N: usize = { 2 + 3 },>;", 0, param_kind::constant, "N", "usize", "{ 2 + 3 }",
+       "const N: usize", true},
+      {"struct S<T, const N: i32 = -1>;", 1, param_kind::constant, "N", "i32", "-1", "const N: i32", false},
+  };
+  for (const row& c : cases) {
+    const parsed r = read(c.src);
+    ASSERT_TRUE(r.ok) << c.src << ": " << r.error.message;
+    ASSERT_LT(c.index, r.d.gen.params.size()) << c.src;
+    const generic_param& g = r.d.gen.params[c.index];
+    EXPECT_EQ(g.kind, c.kind) << c.src;
+    EXPECT_TOKENS(slice(r.in, g.name), c.name);
+    EXPECT_TOKENS(slice(r.in, g.bounds), c.bounds);
+    EXPECT_TOKENS(slice(r.in, g.default_value), c.default_value);
+    EXPECT_TOKENS(slice(r.in, g.without_default), c.without_default);
+    EXPECT_EQ(g.comma.has_value(), c.comma) << c.src;
+    if (g.comma) {
+      EXPECT_TRUE(is_punct(r.in[*g.comma], ','));
+    }
+    // The declared parameter is what was written without its comma; attributes lead it.
+    EXPECT_EQ(g.declared.begin, g.attrs.begin) << c.src;
+    EXPECT_EQ(g.declared.end, g.default_value.empty() ? g.without_default.end : g.default_value.end) << c.src;
+  }
+}
+
+TEST(syntax, no_generics_leave_no_brackets) {
+  const parsed r = read("struct S { a: u8 }");
+  ASSERT_TRUE(r.ok);
+  EXPECT_FALSE(r.d.gen.lt);
+  EXPECT_FALSE(r.d.gen.gt);
+  EXPECT_FALSE(r.d.gen.where_token);
+  EXPECT_TRUE(r.d.gen.params.empty());
+  const parsed empty = read("struct S<> where { a: u8 }");
+  ASSERT_TRUE(empty.ok) << empty.error.message;
+  EXPECT_TRUE(empty.d.gen.lt && empty.d.gen.gt && empty.d.gen.where_token);
+  EXPECT_TRUE(empty.d.gen.params_written.empty());
+  EXPECT_TRUE(empty.d.gen.where_predicates.empty());
+}
+
+TEST(syntax, rejects_declarations) {
+  struct row {
+    const char* src;
+    const char* message;
+  };
+  const row cases[] = {
+      {"", "expected one of: `struct`, `enum`, `union`"},
+      {"fn f() {}", "expected one of: `struct`, `enum`, `union`"},
+      {"impl S {}", "expected one of: `struct`, `enum`, `union`"},
+      {"crate struct S;", "expected one of: `struct`, `enum`, `union`"},
+      {"pub pub struct S;", "expected one of: `struct`, `enum`, `union`"},
+      {"union {}", "expected one of: `struct`, `enum`, `union`"},
+      {"struct S", "expected one of: `where`, `{`, `(`, `;`"},
+      {"struct fn;", "expected identifier"},
+      {"struct S {} ;", "unexpected token"},
+      {"struct S; struct T;", "unexpected token"},
+      {"struct S(u8)", "expected `;`"},
+      {"struct S(u8) {}", "expected `;`"},
+      {"struct S where T: X [u8];", "expected `{` or `;`"},
+      {"struct S<'a 'b>;", "expected `,` or `>`"},
+      {"struct S { a u8 }", "expected `:`"},
+      {"struct S { a: }", "expected type"},
+      {"struct S { a: u8 b: u8 }", "expected `,` or `}`"},
+      {"struct S { a: u8 = 1 }", "expected `,` or `}`"},
+      {"struct S { fn: u8 }", "expected field name"},
+      {"struct S { _: u8 }", "expected field name"},
+      {"struct S(u8 u8);", "expected `,` or `)`"},
+      {"struct S { crate a: u8 }", "expected field name"},
+      {"enum E { pub A }", "visibility qualifiers are not permitted here"},
+      {"enum E { A B }", "expected `,` or `}`"},
+      {"enum E { A = }", "expected expression"},
+      {"enum E;", "expected `{`"},
+      {"enum E(u8);", "expected `{`"},
+      {"union U {}", "unions cannot have zero fields"},
+      {"union U(u8);", "expected `{`"},
+      {"#![inner] struct S;", "an inner attribute is not permitted in this context"},
+      {"# struct S;", "expected `[`"},
+      {"#[] struct S;", "expected identifier"},
+      {"#[a b] struct S;", "expected `::`, `=`, `(`, `[`, `{` or `]`"},
+      {"#[a = ] struct S;", "expected expression"},
+      {"#[a(x) y] struct S;", "expected `]`"},
+      {"pub(in) struct S;", "expected identifier"},
+      {"pub(in a b) struct S;", "unexpected token"},
+      {"struct S<T U>;", "expected `,` or `>`"},
+      {"struct S<T;", "expected `,` or `>`"},
+      {"struct S<1>;", "expected generic parameter"},
+      {"struct S<'a: u8>;", "expected `,` or `>`"},
+      {"struct S<T, 'a>;", "lifetime parameters must be declared prior to type and const parameters"},
+      {"struct S<const N: u8, 'a>;", "lifetime parameters must be declared prior to type and const parameters"},
+      {"struct S<T = u8, U>;", "generic parameters with a default must be trailing"},
+      {"struct S<const N>;", "expected `:`"},
+      {"struct S<const N: usize = a::B>;", "expressions must be enclosed in braces"},
+      {"struct S<const N: usize = 1 + 2>;", "expected `,` or `>`"},
+      {"struct S<const N: usize = ->;", "expected literal"},
+      {"struct S<T: ~const Tr>;", "expected `,` or `>`"},
+      {"struct S<T: ?'a>;", "expected trait bound"},
+      {"struct S<T> where T = u8 {}", "equality constraints are not yet supported in `where` clauses"},
+      {"struct S<T> where T {}", "expected `:`"},
+      {"struct S<T> where 'a {}", "expected `:`"},
+      {"struct S<T> where T: X Y {}", "expected `{` or `;`"},
+      {"struct S<T> where for<'a: 'b> &'a T: X {}", "lifetime bounds cannot be used in this context"},
+      {"struct S<T> where for<T> T: X {}", "expected lifetime"},
+  };
+  for (const row& c : cases) {
+    const parsed r = read(c.src);
+    EXPECT_FALSE(r.ok) << c.src;
+    EXPECT_NE(r.error.message.find(c.message), std::string::npos)
+        << c.src << "\n  message: " << r.error.message << "\n  wanted:  " << c.message;
+  }
+}
+
+TEST(syntax, error_positions) {
+  struct row {
+    const char* src;
+    std::uint32_t first;
+    std::uint32_t last;
+  };
+  const row cases[] = {
+      {"fn f() {}", 0, 0},                  // the offending keyword
+      {"struct S", 1, 1},                   // past the end of the input: its last token
+      {"struct S { a u8 }", 4, 4},          // the token where ":" should be
+      {"struct S { a: }", 5, 5},            // at the end of a group: its close
+      {"struct S { a: u8 } (x)", 7, 9},     // a whole group
+      {"struct S<T, 'a>;", 5, 6},           // both tokens of a lifetime
+  };
+  for (const row& c : cases) {
+    const parsed r = read(c.src);
+    ASSERT_FALSE(r.ok) << c.src;
+    EXPECT_EQ(r.error.first, c.first) << c.src << ": " << r.error.message;
+    EXPECT_EQ(r.error.last, c.last) << c.src << ": " << r.error.message;
+  }
+}
+
+TEST(syntax, invisible_groups) {
+  const char* const accepted[] = {
+      "struct S { a: $(u8) }",
+      "struct S { a: $(Vec<$(u8)>), b: &$(str) }",
+      "struct S { a: [u8; $(1 + 2) * 2] }",
+      "struct S { $(pub) a: u8, $() b: u8, $(pub(crate)) c: u8 }",
+      "struct S($(pub) $(u8), $() u16);",
+      "#[$(doc = \"x\")] #[doc = $(\"y\")] struct S;",
+      "struct S<T: $(Copy + Send)>(T);",
+      "struct S<T = $(u8), const N: usize = $(3)>(T);",
+      "struct S { a: Foo<$(3)>, b: [u8; match x { $(Some(_)) => 1, _ => 0 }] }",
+  };
+  for (const char* src : accepted) {
+    const tokens in = lex_invisible(src);
+    derive_input d;
+    syntax_error error;
+    EXPECT_TRUE(parse_derive_input(in, d, error)) << src << ": " << error.message;
+  }
+  const tokens vis = lex_invisible("struct S { $(pub) a: u8 }");
+  derive_input d;
+  syntax_error error;
+  ASSERT_TRUE(parse_derive_input(vis, d, error));
+  ASSERT_EQ(d.fields.size(), 1u);
+  EXPECT_EQ(d.fields[0].vis.size(), 3u);  // the group's open, `pub` and its close
+  const tokens bad = lex_invisible("struct S { a: $(u8 u8) }");
+  EXPECT_FALSE(parse_derive_input(bad, d, error));
+  EXPECT_EQ(error.message, "unexpected token");
+}
+
+// Nesting far past the limit, beyond what the lexer produces, is an error and not a crash.
+TEST(syntax, deep_nesting_is_an_error) {
+  const auto nested = [](const std::string& head, const std::string& open, const std::string& middle,
+                         const std::string& close, const std::string& tail, int n) {
+    std::string src = head;
+    for (int i = 0; i < n; ++i) src += open;
+    src += middle;
+    for (int i = 0; i < n; ++i) src += close;
+    return src + tail;
+  };
+  // Flat repetitions, which nest in the grammar though not in groups.
+  const std::string cases[] = {
+      nested("struct S { a: ", "&", "u8", "", " }", 5000),
+      nested("struct S { a: [u8; ", "-", "1", "", "] }", 5000),
+      nested("struct S { a: [u8; ", "a = ", "1", "", "] }", 5000),
+      nested("struct S { a: ", "Vec<", "u8", ">", " }", 1000),
+      nested("struct S { a: [u8; ", "if a { 1 } else ", "{ 1 }", "", "] }", 5000),
+  };
+  for (const std::string& src : cases) {
+    const parsed r = read(src);
+    if (r.ok) continue;  // a flat chain such as "else if" may be read without nesting
+    EXPECT_EQ(r.error.message, "nesting too deep") << src.substr(0, 60);
+  }
+  EXPECT_FALSE(read(cases[0]).ok);
+  EXPECT_FALSE(read(cases[1]).ok);
+  // Groups nested deeper than the lexer allows, built by hand.
+  tokens in = lex_ok("struct S { a: [u8; 1] }");
+  const auto one = std::find_if(in.begin(), in.end(), [](const token& t) { return t.kind == token_kind::literal; });
+  ASSERT_NE(one, in.end());
+  token open;
+  open.kind = token_kind::open;
+  open.delim = delimiter::paren;
+  token close = open;
+  close.kind = token_kind::close;
+  const auto at = one - in.begin();
+  in.insert(in.begin() + at + 1, 20000, close);
+  in.insert(in.begin() + at, 20000, open);
+  rejump(in);
+  derive_input d;
+  syntax_error error;
+  EXPECT_FALSE(parse_derive_input(in, d, error));
+  EXPECT_EQ(error.message, "nesting too deep");
+}
+
+// Every declaration with one token removed, or with its group jumps broken, is read without
+// reading out of bounds (the sanitizer build checks) and gives a message when it fails.
+TEST(syntax, damaged_input_never_crashes) {
+  const char* const sources[] = {
+      "#[a(b)] pub(crate) struct S<'a, T: Fn(&'a u8) -> u8 + 'a = u8, const N: usize = { 3 }> where T: X "
+      "{ #[varlo(ctx = c)] pub a: &'a [T; N], b: <T as Tr>::A }",
+      "enum E { A = { let x = match y { Some(z) if z > 1 => z, _ => 0 }; x }, B(u8) }",
+      "struct S { a: [u8; |x: u8| -> u8 { x.f::<u8>()? }], b: [u8; S { a: 1, ..b }.a] }",
+  };
+  for (const char* src : sources) {
+    const tokens whole = lex_ok(src);
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      tokens damaged = whole;
+      if (damaged[i].kind == token_kind::open || damaged[i].kind == token_kind::close) {
+        damaged[i].jump = damaged[i].jump > 0 ? damaged[i].jump + 1000 : -1000;
+      } else {
+        damaged.erase(damaged.begin() + static_cast<std::ptrdiff_t>(i));
+        rejump(damaged);
+      }
+      derive_input d;
+      syntax_error error;
+      if (!parse_derive_input(damaged, d, error)) {
+        EXPECT_FALSE(error.message.empty()) << src << " at " << i;
+      }
+    }
+  }
+}
+
+TEST(syntax, entry_points_for_attribute_arguments) {
+  // parse_expr stops before a ",", parse_path reads a simple path; both leave the rest.
+  struct row {
+    const char* src;
+    bool path;
+    std::uint32_t stop;  // tokens consumed
+  };
+  const row cases[] = {
+      {"a + b, c", false, 3},
+      {"f(x, y), z", false, 6},
+      {"S { a: 1 }, b", false, 6},
+      {"|x| x + 1, y", false, 6},
+      {"::a::b = 1", true, 6},
+      {"a::b::c(x)", true, 7},
+  };
+  for (const row& c : cases) {
+    const tokens in = lex_ok(c.src);
+    parser p{in, 0, static_cast<std::uint32_t>(in.size()), 0, {}};
+    ASSERT_TRUE(c.path ? parse_path(p) : parse_expr(p)) << c.src << ": " << p.error.message;
+    EXPECT_EQ(p.pos, c.stop) << c.src;
+  }
+  const tokens in = lex_ok("1 = x");
+  parser p{in, 0, static_cast<std::uint32_t>(in.size()), 0, {}};
+  EXPECT_FALSE(parse_path(p));
+  EXPECT_EQ(p.error.message, "expected identifier");
+  EXPECT_EQ(p.error.first, 0u);
+}
+
+}  // namespace
+}  // namespace varlo

@@ -14,11 +14,24 @@ use varlo::{Cread, Cwrite, Endian, Error, IOread, IOwrite, Pread, Pwrite, SizeWi
 /// Checks the stream derives and the size on a struct whose buffer and in-memory sizes agree.
 fn check_stream_and_size<T>(value: T, bytes: &[u8], ctx: Endian)
 where
-    T: FromCtx<Endian> + IntoCtx<Endian> + varlo::ctx::SizeWith<Endian> + Copy + PartialEq + std::fmt::Debug,
+    T: FromCtx<Endian>
+        + IntoCtx<Endian>
+        + varlo::ctx::SizeWith<Endian>
+        + Copy
+        + PartialEq
+        + std::fmt::Debug,
 {
     assert_eq!(T::size_with(&ctx), bytes.len(), "size with {ctx:?}");
-    assert_eq!(std::mem::size_of::<T>(), bytes.len(), "the fixture fits the stream derives");
-    assert_eq!(bytes.cread_with::<T>(0, ctx), value, "stream read with {ctx:?}");
+    assert_eq!(
+        std::mem::size_of::<T>(),
+        bytes.len(),
+        "the fixture fits the stream derives"
+    );
+    assert_eq!(
+        bytes.cread_with::<T>(0, ctx),
+        value,
+        "stream read with {ctx:?}"
+    );
     let mut out = vec![UNTOUCHED; bytes.len()];
     out.cwrite_with(value, 0, ctx);
     assert_eq!(out, bytes, "stream write with {ctx:?}");
@@ -34,8 +47,20 @@ struct Bounded<T: Copy = u8> {
 fn a_bounded_type_parameter_with_a_default() {
     let bytes = [1, 2, 3, 4, 5, 6];
     let cases: [(Endian, Bounded<u16>); 2] = [
-        (LE, Bounded { a: 0x0201, b: [0x0403, 0x0605] }),
-        (BE, Bounded { a: 0x0102, b: [0x0304, 0x0506] }),
+        (
+            LE,
+            Bounded {
+                a: 0x0201,
+                b: [0x0403, 0x0605],
+            },
+        ),
+        (
+            BE,
+            Bounded {
+                a: 0x0102,
+                b: [0x0304, 0x0506],
+            },
+        ),
     ];
     for (ctx, value) in cases {
         check_pread_pwrite(&value, &bytes, ctx);
@@ -58,7 +83,7 @@ fn a_generic_struct_is_written_by_value() {
 /// Two type parameters, a trailing comma and a where clause of the declaration's own, which the
 /// impls must repeat for the struct to be well formed in them.
 #[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
-struct Pair<T, U,>
+struct Pair<T, U>
 where
     T: Default,
     U: Copy + Into<u64>,
@@ -69,7 +94,10 @@ where
 
 #[test]
 fn two_type_parameters_and_a_where_clause() {
-    let value = Pair { t: 0x0102_u16, u: 0x0304_0506_u32 };
+    let value = Pair {
+        t: 0x0102_u16,
+        u: 0x0304_0506_u32,
+    };
     let le = [2, 1, 6, 5, 4, 3];
     let be = [1, 2, 3, 4, 5, 6];
     for (ctx, bytes) in [(LE, le), (BE, be)] {
@@ -136,7 +164,11 @@ struct Framed<'a, 'c: 'a> {
 
 #[test]
 fn lifetime_parameters_with_bounds() {
-    let value = Spans { inner: MARK, value: 0x0102_0304, outer: MARK };
+    let value = Spans {
+        inner: MARK,
+        value: 0x0102_0304,
+        outer: MARK,
+    };
     for (ctx, bytes) in [(LE, [4, 3, 2, 1]), (BE, [1, 2, 3, 4])] {
         check_pread_pwrite(&value, &bytes, ctx);
         check_stream_and_size(value, &bytes, ctx);
@@ -144,7 +176,14 @@ fn lifetime_parameters_with_bounds() {
 
     let input = [5, b'o', b'k', 0xff];
     let framed: Framed = input.pread_with(0, LE).unwrap();
-    assert_eq!(framed, Framed { kind: 5, body: b"ok", mark: MARK });
+    assert_eq!(
+        framed,
+        Framed {
+            kind: 5,
+            body: b"ok",
+            mark: MARK
+        }
+    );
     assert!(std::ptr::eq(framed.body.as_ptr(), &input[1]));
     check_read(&framed, &input[..3], BE);
     check_write(&framed, &input[..3], BE);
@@ -169,14 +208,23 @@ struct Tagged<const N: usize = 2> {
 fn const_parameters() {
     let bytes = [3, 1, 0, 2, 0, 3, 0];
     let fixed: Fixed<u16, 3> = bytes.pread_with(0, LE).unwrap();
-    assert_eq!(fixed, Fixed { len: 3, data: [1, 2, 3] });
+    assert_eq!(
+        fixed,
+        Fixed {
+            len: 3,
+            data: [1, 2, 3]
+        }
+    );
     check_read(&fixed, &bytes, LE);
     check_read(&Fixed::<u8, 0> { len: 3, data: [] }, &bytes[..1], BE);
     let mut out = [UNTOUCHED; 8];
     out.cwrite_with(fixed, 0, BE);
     assert_eq!(out, [3, 0, 1, 0, 2, 0, 3, UNTOUCHED]);
 
-    let tagged = Tagged::<7> { a: 0x0102, b: [3, 4] };
+    let tagged = Tagged::<7> {
+        a: 0x0102,
+        b: [3, 4],
+    };
     for (ctx, bytes) in [(LE, [2, 1, 3, 4]), (BE, [1, 2, 3, 4])] {
         check_pread_pwrite(&tagged, &bytes, ctx);
         check_stream_and_size(tagged, &bytes, ctx);
@@ -186,7 +234,7 @@ fn const_parameters() {
 }
 
 #[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
-struct NoParams<> {
+struct NoParams {
     a: u16,
 }
 

@@ -40,7 +40,12 @@ record! {
 
 forwarded!(Forwarded, [u16; 0x2]);
 
-const VALUE: FromMacro = FromMacro { magic: *b"MAC!", version: 0x0102, words: [0x0304, 0x0506], grid: [[7, 8], [9, 10]] };
+const VALUE: FromMacro = FromMacro {
+    magic: *b"MAC!",
+    version: 0x0102,
+    words: [0x0304, 0x0506],
+    grid: [[7, 8], [9, 10]],
+};
 
 #[test]
 fn grouped_field_types_for_all_five_derives() {
@@ -55,7 +60,10 @@ fn grouped_field_types_for_all_five_derives() {
         assert_eq!(out, bytes);
     }
 
-    let value = Forwarded { head: 1, body: [0x0203, 0x0405] };
+    let value = Forwarded {
+        head: 1,
+        body: [0x0203, 0x0405],
+    };
     let bytes = [1, 2, 3, 4, 5];
     assert_eq!(Forwarded::size_with(&BE), 5);
     check_pread_pwrite(&value, &bytes, BE);
@@ -86,7 +94,13 @@ borrowing!(Borrowing, u8, 1 + 2);
 fn grouped_borrowed_field_and_context() {
     let input = *b"abc\x09";
     let value: Borrowing = input.pread_with(0, LE).unwrap();
-    assert_eq!(value, Borrowing { payload: b"abc", tail: 9 });
+    assert_eq!(
+        value,
+        Borrowing {
+            payload: b"abc",
+            tail: 9
+        }
+    );
     assert!(std::ptr::eq(value.payload.as_ptr(), &input[0]));
     check_read(&value, &input, LE);
     check_write(&value, &input, BE);

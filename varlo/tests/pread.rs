@@ -22,9 +22,10 @@ struct ByDerivePath {
 
 /// Named by the `use varlo::Pread` above, which brings the trait and the derive at once.
 #[derive(Debug, PartialEq, Pread)]
-struct Named {
-    a: u8,
-    b: u16,
+pub struct Named {
+    pub a: u8,
+    pub(crate) b: u16,
+    /// Documented.
     c: u32,
     d: i64,
 }
@@ -41,16 +42,40 @@ struct EmptyTuple();
 #[test]
 fn every_path_to_the_derive_reads_the_same() {
     let bytes = [0x12, 0x34];
-    assert_eq!(bytes.pread_with::<ByRuntimePath>(0, BE), Ok(ByRuntimePath { a: 0x1234 }));
-    assert_eq!(bytes.pread_with::<ByDerivePath>(0, LE), Ok(ByDerivePath { a: 0x3412 }));
+    assert_eq!(
+        bytes.pread_with::<ByRuntimePath>(0, BE),
+        Ok(ByRuntimePath { a: 0x1234 })
+    );
+    assert_eq!(
+        bytes.pread_with::<ByDerivePath>(0, LE),
+        Ok(ByDerivePath { a: 0x3412 })
+    );
 }
 
 #[test]
 fn named_and_tuple_structs_in_both_orders() {
-    let named = [1, 2, 3, 4, 5, 6, 7, 0xf8, 0xf9, 0xfa, 0xfb, 0xfc, 0xfd, 0xfe, 0xff];
+    let named = [
+        1, 2, 3, 4, 5, 6, 7, 0xf8, 0xf9, 0xfa, 0xfb, 0xfc, 0xfd, 0xfe, 0xff,
+    ];
     let cases = [
-        (LE, Named { a: 1, b: 0x0302, c: 0x0706_0504, d: 0xfffe_fdfc_fbfa_f9f8_u64 as i64 }),
-        (BE, Named { a: 1, b: 0x0203, c: 0x0405_0607, d: 0xf8f9_fafb_fcfd_feff_u64 as i64 }),
+        (
+            LE,
+            Named {
+                a: 1,
+                b: 0x0302,
+                c: 0x0706_0504,
+                d: 0xfffe_fdfc_fbfa_f9f8_u64 as i64,
+            },
+        ),
+        (
+            BE,
+            Named {
+                a: 1,
+                b: 0x0203,
+                c: 0x0405_0607,
+                d: 0xf8f9_fafb_fcfd_feff_u64 as i64,
+            },
+        ),
     ];
     for (ctx, value) in &cases {
         check_read(value, &named, *ctx);
@@ -65,12 +90,18 @@ fn named_and_tuple_structs_in_both_orders() {
 fn empty_structs_read_nothing() {
     for bytes in [&[][..], &[1, 2, 3][..]] {
         let offset = &mut 0;
-        assert_eq!(bytes.gread_with::<EmptyNamed>(offset, LE), Ok(EmptyNamed {}));
+        assert_eq!(
+            bytes.gread_with::<EmptyNamed>(offset, LE),
+            Ok(EmptyNamed {})
+        );
         assert_eq!(bytes.gread_with::<EmptyTuple>(offset, BE), Ok(EmptyTuple()));
         assert_eq!(*offset, 0);
     }
     // Even with nothing to read, the offset must lie inside the input.
-    assert_eq!([0u8; 2].pread_with::<EmptyNamed>(3, LE), Err(Error::BadOffset(3)));
+    assert_eq!(
+        [0u8; 2].pread_with::<EmptyNamed>(3, LE),
+        Err(Error::BadOffset(3))
+    );
 }
 
 #[derive(Debug, PartialEq, Pread)]
@@ -97,8 +128,28 @@ fn field_contexts_override_the_callers() {
     let bytes = [1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 3, 4];
     let (forward, backward) = (0x0201, 0x0102);
     let cases = [
-        (LE, Contexts { plain: forward, big: backward, flipped: backward, empty: forward, last_wins: forward, little: [0x0201, 0x0403] }),
-        (BE, Contexts { plain: backward, big: backward, flipped: forward, empty: backward, last_wins: backward, little: [0x0201, 0x0403] }),
+        (
+            LE,
+            Contexts {
+                plain: forward,
+                big: backward,
+                flipped: backward,
+                empty: forward,
+                last_wins: forward,
+                little: [0x0201, 0x0403],
+            },
+        ),
+        (
+            BE,
+            Contexts {
+                plain: backward,
+                big: backward,
+                flipped: forward,
+                empty: backward,
+                last_wins: backward,
+                little: [0x0201, 0x0403],
+            },
+        ),
     ];
     for (ctx, value) in &cases {
         check_read(value, &bytes, *ctx);
@@ -118,8 +169,17 @@ fn derived_structs_nest() {
     for i in 0..2 {
         bytes.extend([i, 1, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0]);
     }
-    let named = |a| Named { a, b: 1, c: 2, d: 3 };
-    let value = Nested { head: 9, inner: Tuple(0x0100, -128, [5, 6]), pair: [named(0), named(1)] };
+    let named = |a| Named {
+        a,
+        b: 1,
+        c: 2,
+        d: 3,
+    };
+    let value = Nested {
+        head: 9,
+        inner: Tuple(0x0100, -128, [5, 6]),
+        pair: [named(0), named(1)],
+    };
     check_read(&value, &bytes, LE);
 }
 
@@ -138,7 +198,16 @@ struct Borrowed<'a> {
 fn borrowed_fields_point_into_the_input() {
     let input = *b"\x07abchiRIFF\x01\x02";
     let value: Borrowed = input.pread_with(0, BE).unwrap();
-    assert_eq!(value, Borrowed { kind: 7, bytes: b"abc", text: "hi", tag: b"RIFF", tail: 0x0102 });
+    assert_eq!(
+        value,
+        Borrowed {
+            kind: 7,
+            bytes: b"abc",
+            text: "hi",
+            tag: b"RIFF",
+            tail: 0x0102
+        }
+    );
     assert!(std::ptr::eq(value.bytes.as_ptr(), &input[1]));
     assert!(std::ptr::eq(value.text.as_ptr(), &input[4]));
     assert!(std::ptr::eq(value.tag.as_ptr(), &input[6]));
@@ -146,18 +215,11 @@ fn borrowed_fields_point_into_the_input() {
 
     let mut bad = input;
     bad[5] = 0xff;
-    assert_eq!(bad.pread_with::<Borrowed>(0, BE), Err(Error::BadInput { size: 2, msg: "invalid utf-8" }));
-}
-
-/// A helper attribute on the declaration itself is no field's context, even a malformed one.
-#[derive(Debug, PartialEq, Pread)]
-#[varlo(ctx = 1)]
-#[varlo(size)]
-struct DeclarationAttributes {
-    a: u16,
-}
-
-#[test]
-fn helper_attributes_on_the_declaration_are_ignored() {
-    check_read(&DeclarationAttributes { a: 0x0201 }, &[1, 2], LE);
+    assert_eq!(
+        bad.pread_with::<Borrowed>(0, BE),
+        Err(Error::BadInput {
+            size: 2,
+            msg: "invalid utf-8"
+        })
+    );
 }

@@ -36,7 +36,13 @@ struct Nested {
 }
 
 fn header(version: u16) -> Header {
-    Header { magic: *b"VRLO", version, len: 0x0102_0304, flags: 0x0a0b, words: [0x1122, 0x3344] }
+    Header {
+        magic: *b"VRLO",
+        version,
+        len: 0x0102_0304,
+        flags: 0x0a0b,
+        words: [0x1122, 0x3344],
+    }
 }
 
 #[test]
@@ -55,7 +61,11 @@ fn what_is_read_is_written_back_in_both_orders() {
     nested.extend(header_le);
     let second_version = nested.len() - 12;
     nested[second_version] = 2;
-    let value = Nested { head: tuple, pair: [header(1), header(2)], empty: EmptyTuple() };
+    let value = Nested {
+        head: tuple,
+        pair: [header(1), header(2)],
+        empty: EmptyTuple(),
+    };
     check_pread_pwrite(&value, &nested, LE);
 }
 
@@ -67,7 +77,10 @@ fn empty_structs_write_nothing() {
     }
     let mut out = [UNTOUCHED; 2];
     assert_eq!(out.pwrite_with(&EmptyNamed {}, 2, LE), Ok(0));
-    assert_eq!(out.pwrite_with(EmptyTuple(), 3, LE), Err(Error::BadOffset(3)));
+    assert_eq!(
+        out.pwrite_with(EmptyTuple(), 3, LE),
+        Err(Error::BadOffset(3))
+    );
     assert_eq!(out, [UNTOUCHED; 2]);
 }
 
@@ -82,13 +95,26 @@ struct Packet<'a> {
 fn a_packet_reads_zero_copy_and_writes_back_by_reference_and_by_value() {
     let input = [3, 0, b'a', b'b', b'c', 0xff];
     let packet: Packet = input.pread_with(0, LE).unwrap();
-    assert_eq!(packet, Packet { len: 3, payload: b"abc" });
+    assert_eq!(
+        packet,
+        Packet {
+            len: 3,
+            payload: b"abc"
+        }
+    );
     assert!(std::ptr::eq(packet.payload.as_ptr(), &input[2]));
     check_read(&packet, &input[..5], LE);
     // The slice is written whole with the unit context, whatever its read context says.
     check_write(&packet, &input[..5], LE);
     check_write(packet, &input[..5], LE);
-    check_write(Packet { len: 0x0102, payload: b"hello" }, b"\x01\x02hello", BE);
+    check_write(
+        Packet {
+            len: 0x0102,
+            payload: b"hello",
+        },
+        b"\x01\x02hello",
+        BE,
+    );
 }
 
 /// Fields only written: references, written through without a copy of the referenced value.
@@ -103,7 +129,12 @@ struct Refs<'a> {
 
 #[test]
 fn references_are_written_through() {
-    let value = Refs { tag: b"RIFF", number: &0x0102_0304, text: "hé", small: &0x0506 };
+    let value = Refs {
+        tag: b"RIFF",
+        number: &0x0102_0304,
+        text: "hé",
+        small: &0x0506,
+    };
     check_write(&value, b"RIFF\x01\x02\x03\x04h\xc3\xa9\x06\x05", LE);
     check_write(value, b"RIFF\x01\x02\x03\x04h\xc3\xa9\x05\x06", BE);
 }
@@ -116,6 +147,16 @@ fn a_struct_without_type_parameters_is_written_by_value_without_being_copy() {
         b: [u8; 2],
     }
     let mut out = [0u8; 4];
-    assert_eq!(out.pwrite_with(Owned { a: 0x0102, b: [3, 4] }, 0, BE), Ok(4));
+    assert_eq!(
+        out.pwrite_with(
+            Owned {
+                a: 0x0102,
+                b: [3, 4]
+            },
+            0,
+            BE
+        ),
+        Ok(4)
+    );
     assert_eq!(out, [1, 2, 3, 4]);
 }

@@ -43,7 +43,11 @@ fn lengths(ctx: Endian) -> Lengths {
     let bytes: Vec<u8> = (1..=68).collect();
     let word = |i: usize| {
         let pair = [bytes[i], bytes[i + 1]];
-        if ctx.is_big() { u16::from_be_bytes(pair) } else { u16::from_le_bytes(pair) }
+        if ctx.is_big() {
+            u16::from_be_bytes(pair)
+        } else {
+            u16::from_le_bytes(pair)
+        }
     };
     Lengths {
         four: [1, 2, 3, 4],
@@ -71,9 +75,18 @@ fn every_length_literal_counts_its_elements() {
 #[test]
 fn nested_arrays_are_sized_and_written_whole() {
     let small = |a| Small(a, 0x0102);
-    let value = Nested { grid: [[1, 2], [3, 4], [5, 6]], wide: [[7, 8], [9, 10]], empty: [], records: [small(11), small(12)] };
-    let le = [1, 2, 3, 4, 5, 6, 7, 0, 8, 0, 9, 0, 10, 0, 11, 1, 2, 12, 1, 2];
-    let be = [1, 2, 3, 4, 5, 6, 0, 7, 0, 8, 0, 9, 0, 10, 11, 1, 2, 12, 1, 2];
+    let value = Nested {
+        grid: [[1, 2], [3, 4], [5, 6]],
+        wide: [[7, 8], [9, 10]],
+        empty: [],
+        records: [small(11), small(12)],
+    };
+    let le = [
+        1, 2, 3, 4, 5, 6, 7, 0, 8, 0, 9, 0, 10, 0, 11, 1, 2, 12, 1, 2,
+    ];
+    let be = [
+        1, 2, 3, 4, 5, 6, 0, 7, 0, 8, 0, 9, 0, 10, 11, 1, 2, 12, 1, 2,
+    ];
     for (ctx, bytes) in [(LE, &le), (BE, &be)] {
         assert_eq!(Nested::size_with(&ctx), 20);
         check_pread_pwrite(&value, bytes, ctx);

@@ -44,7 +44,14 @@ struct Outer {
     tail: u16,
 }
 
-const RECORD: Record = Record { kind: 0x0102, len: 0x0304_0506, data: *b"data", words: [0x0708, 0x090a], level: -2, rest: [9] };
+const RECORD: Record = Record {
+    kind: 0x0102,
+    len: 0x0304_0506,
+    data: *b"data",
+    words: [0x0708, 0x090a],
+    level: -2,
+    rest: [9],
+};
 
 /// Reads `value` from `bytes` and writes it back, borrowed and by value, over the whole buffer.
 fn check_stream<T>(value: T, bytes: &[u8], ctx: Endian)
@@ -60,7 +67,11 @@ where
     out.fill(UNTOUCHED);
     (&value).into_ctx(&mut out, ctx);
     assert_eq!(&out[..bytes.len()], bytes, "written borrowed with {ctx:?}");
-    assert_eq!(out[bytes.len()], UNTOUCHED, "written past the end with {ctx:?}");
+    assert_eq!(
+        out[bytes.len()],
+        UNTOUCHED,
+        "written past the end with {ctx:?}"
+    );
 }
 
 #[test]
@@ -82,7 +93,12 @@ fn stream_round_trips_in_both_orders() {
 fn nested_structs_take_their_in_memory_size() {
     // After `padded` the offset moves on by its in-memory size, past a byte nothing writes.
     assert_eq!(std::mem::size_of::<Padded>(), 4);
-    let value = Outer { head: Tuple(0x0102_0304, [-1, 2]), padded: Padded { a: 5, b: 0x0607 }, empty: EmptyNamed {}, tail: 0x0809 };
+    let value = Outer {
+        head: Tuple(0x0102_0304, [-1, 2]),
+        padded: Padded { a: 5, b: 0x0607 },
+        empty: EmptyNamed {},
+        tail: 0x0809,
+    };
     let mut bytes = vec![4, 3, 2, 1, 0xff, 0xff, 2, 0, 5, 7, 6, UNTOUCHED, 9, 8];
     bytes.resize(std::mem::size_of::<Outer>(), UNTOUCHED);
     check_stream(value, &bytes, LE);
@@ -106,8 +122,11 @@ fn a_stream_write_out_of_bounds_panics() {
     [0u8; 8].cwrite_with(Tuple(1, [2, 3]), 1, LE);
 }
 
-/// Every derive on one struct.
+/// Every derive on one struct, whose own helper attributes are no field's context, even a
+/// malformed one.
 #[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
+#[varlo(ctx = 1)]
+#[varlo(size)]
 struct Every {
     a: u8,
     #[varlo(ctx = Endian::Big)]
@@ -123,7 +142,14 @@ struct Small(u8, u8);
 
 #[test]
 fn every_pair_of_derives_round_trips() {
-    let value = Every { a: 1, b: 0x0203, c: [0x0405, 0x0607], d: 0x0809_0a0b, e: [], f: Small(12, 13) };
+    let value = Every {
+        a: 1,
+        b: 0x0203,
+        c: [0x0405, 0x0607],
+        d: 0x0809_0a0b,
+        e: [],
+        f: Small(12, 13),
+    };
     let le = [1, 2, 3, 5, 4, 7, 6, 0x0b, 0x0a, 9, 8, 12, 13];
     let be = [1, 2, 3, 4, 5, 6, 7, 8, 9, 0x0a, 0x0b, 12, 13];
     for (ctx, bytes) in [(LE, &le), (BE, &be)] {
@@ -134,4 +160,36 @@ fn every_pair_of_derives_round_trips() {
         padded.resize(std::mem::size_of::<Every>(), UNTOUCHED);
         check_stream(value, &padded, ctx);
     }
+}
+
+/// Fields named like the locals of the generated methods.
+#[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
+struct Locals {
+    offset: u8,
+    src: u8,
+    dst: u8,
+    data: u8,
+    #[varlo(ctx = ctx)]
+    ctx: [u8; 2],
+    size: [u16; 2],
+    i: u16,
+    res: u16,
+}
+
+#[test]
+fn field_names_do_not_clash_with_generated_locals() {
+    let value = Locals {
+        offset: 1,
+        src: 2,
+        dst: 3,
+        data: 4,
+        ctx: [5, 6],
+        size: [0x0708, 0x090a],
+        i: 0x0b0c,
+        res: 0x0d0e,
+    };
+    let bytes = [1, 2, 3, 4, 5, 6, 8, 7, 0x0a, 9, 0x0c, 0x0b, 0x0e, 0x0d];
+    assert_eq!(Locals::size_with(&LE), bytes.len());
+    check_pread_pwrite(&value, &bytes, LE);
+    check_stream(value, &bytes, LE);
 }

@@ -18,11 +18,19 @@ where
     T: TryFromCtx<'a, Endian, Error = Error> + PartialEq + Debug,
 {
     let offset = &mut 0;
-    assert_eq!(bytes.gread_with::<T>(offset, ctx).as_ref(), Ok(value), "read with {ctx:?}");
+    assert_eq!(
+        bytes.gread_with::<T>(offset, ctx).as_ref(),
+        Ok(value),
+        "read with {ctx:?}"
+    );
     assert_eq!(*offset, bytes.len(), "bytes read with {ctx:?}");
     for len in 0..bytes.len() {
         let short = &bytes[..len];
-        assert!(short.pread_with::<T>(0, ctx).is_err(), "{len} of {} bytes read with {ctx:?}", bytes.len());
+        assert!(
+            short.pread_with::<T>(0, ctx).is_err(),
+            "{len} of {} bytes read with {ctx:?}",
+            bytes.len()
+        );
     }
 }
 
@@ -33,15 +41,33 @@ where
     T: TryIntoCtx<Endian, Error = Error>,
 {
     let mut out = vec![UNTOUCHED; bytes.len() + 3];
-    assert_eq!(out.pwrite_with(value.clone(), 1, ctx), Ok(bytes.len()), "written with {ctx:?}");
+    assert_eq!(
+        out.pwrite_with(value.clone(), 1, ctx),
+        Ok(bytes.len()),
+        "written with {ctx:?}"
+    );
     assert_eq!(&out[1..=bytes.len()], bytes, "written with {ctx:?}");
-    assert_eq!((out[0], out[bytes.len() + 1]), (UNTOUCHED, UNTOUCHED), "written around with {ctx:?}");
+    assert_eq!(
+        (out[0], out[bytes.len() + 1]),
+        (UNTOUCHED, UNTOUCHED),
+        "written around with {ctx:?}"
+    );
     for len in 0..bytes.len() {
         out.fill(UNTOUCHED);
-        assert!(out[..len].pwrite_with(value.clone(), 0, ctx).is_err(), "{len} of {} bytes written with {ctx:?}", bytes.len());
-        assert!(out[len..].iter().all(|&b| b == UNTOUCHED), "written past {len} with {ctx:?}: {out:?}");
+        assert!(
+            out[..len].pwrite_with(value.clone(), 0, ctx).is_err(),
+            "{len} of {} bytes written with {ctx:?}",
+            bytes.len()
+        );
+        assert!(
+            out[len..].iter().all(|&b| b == UNTOUCHED),
+            "written past {len} with {ctx:?}: {out:?}"
+        );
         for (i, (&got, &want)) in out[..len].iter().zip(bytes).enumerate() {
-            assert!(got == want || got == UNTOUCHED, "byte {i} of a short write with {ctx:?}: {got:#x}");
+            assert!(
+                got == want || got == UNTOUCHED,
+                "byte {i} of a short write with {ctx:?}: {got:#x}"
+            );
         }
     }
 }
@@ -54,7 +80,11 @@ where
 pub fn check_pread_pwrite<'a, R, T>(value: R, bytes: &'a [u8], ctx: Endian)
 where
     R: Deref<Target = T> + TryIntoCtx<Endian, Error = Error> + Copy,
-    T: TryFromCtx<'a, Endian, Error = Error> + TryIntoCtx<Endian, Error = Error> + PartialEq + Debug + Clone,
+    T: TryFromCtx<'a, Endian, Error = Error>
+        + TryIntoCtx<Endian, Error = Error>
+        + PartialEq
+        + Debug
+        + Clone,
 {
     check_read(&*value, bytes, ctx);
     check_write(value, bytes, ctx);

@@ -163,3 +163,8 @@ pub mod export {
     pub use core::mem;
     pub use core::result;
 }
+
+// The README's examples are compiled and run with the doc tests.
+#[cfg(all(doctest, feature = "derive"))]
+#[doc = include_str!("../../README.md")]
+struct ReadmeExamples;

@@ -49,7 +49,7 @@ TEST(printer, compact_text_keeps_each_token_apart) {
   const row rows[] = {
       {"'a 'static & 'a T", "'a 'static&'a T"},
       {"a :: b a : : b", "a::b a: :b"},
-      {"- 1 - - 1 a = = b a == b", "-1- -1 a= =b a==b"},
+      {"- 1 - - 1 a = = b a == b", "-1--1 a= =b a==b"},
       {"f ( a , b ) [ 0 ] { }", "f(a,b)[0]{}"},
       {"# [ doc = \"x\" ]", "#[doc=\"x\"]"},
       // A literal followed by a dot: "1.x" is safe only for a range.

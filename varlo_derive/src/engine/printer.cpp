@@ -59,7 +59,7 @@ bool needs_space(const token& a, const token& b, token_span rest) {
     if (a.ch == '\'') return b.kind != token_kind::ident;  // "'a" is a lifetime only when glued
     if (b.kind != token_kind::punct || b.ch == '\'') return false;
     if (a.ch == '/' && (b.ch == '/' || b.ch == '*')) return true;  // would open a comment
-    return !a.joint;
+    return !a.joint && forms_operator(a.ch, b.ch);
   }
   // `a` is an identifier or a literal: another word would merge with it or become its suffix.
   if (is_word(b)) return true;

@@ -68,7 +68,7 @@ TEST(syntax_types, accepted) {
       "for<'a> fn(&'a u8) -> &'a u8", "for<'a, 'b,> unsafe extern \"C\" fn(&'a u8, &'b u8)",
       "fn(#[attr] u8)", "impl Trait + 'a", "impl Fn() -> u8 + Send", "impl use<'a, T> + Tr", "dyn Trait + Send",
       "dyn 'a + Trait", "&dyn Trait", "&(dyn Trait + Send)", "&impl Tr", "m!()", "m![u8]", "m! { u8 }",
-      "a::m!(x y z)", "Vec<m!()>", "r#type", "PhantomData<fn() -> T>", "A<(), [u8; 0], fn()>",
+      "a::m!(x y z)", "Vec<m!()>", "Fn::()", "Fn::(u8) -> u8", "unsafe extern \"C\" fn(u8, ...,)", "r#type", "PhantomData<fn() -> T>", "A<(), [u8; 0], fn()>",
   };
   expect_accepted(std::begin(cases), std::end(cases), as_type);
 }
@@ -133,16 +133,17 @@ TEST(syntax_exprs, accepted) {
       // Groups and literals of compound values.
       "()", "(1)", "(1,)", "(1, 2)", "[]", "[1]", "[1, 2,]", "[0; 4]", "[[0u8; 2]; 3]", "{ 1 }", "{}",
       "S { a: 1, b, 0: c, ..base }", "S { a }", "S {}", "S::<u8> { a: 1 }", "a::S { #[cfg(x)] a: 1 }",
-      "Self { a: 1 }", "S { ..Default::default() }", "m!(a b c)", "m![1, 2]", "m! { x }", "a::m!()",
+      "Self { a: 1 }", "S { ..Default::default() }", "S { a, .. }", "S { .. }", "m!(a b c)", "m![1, 2]", "m! { x }", "a::m!()",
       // Control flow.
       "if a { 1 } else { 2 }", "if a { 1 } else if b { 2 } else { 3 }", "if let Some(x) = y { x } else { 0 }",
       "if let Some(x) | None = y { 1 } else { 0 }", "if let x = a == b { 1 } else { 0 }", "if (S { a: 1 }).a == 1 { 0 } else { 1 }",
       "if x == (S {}) {} else {}", "match x { 0 => 1, 1 | 2 => 3, _ => 4 }", "match x { Some(y) if y > 1 => y, _ => 0, }",
-      "match x { _ => {} }", "match x { A => {} B => {} }", "match x {}", "match x { #![attr] #[a] _ => 1 }",
+      "match x { _ => {} }", "match x { A => {} B => {} }", "match x { A => if a {} else {} B => {} }",
+      "match x { A => m! {}, B => 1 }", "match x { _ => {} - 1 => 2 }", "match x { Some(_) if let Some(y) = z => y, _ => 0 }", "match x {}", "match x { #![attr] #[a] _ => 1 }",
       "loop { break 1 }", "'a: loop { break 'a 1 }", "'a: { break 'a 2 }", "while x < 10 { x += 1; }",
       "while let Some(x) = it.next() {}", "for x in 0..n { continue }", "'outer: for (a, b) in v.iter() { continue 'outer; }",
       "for x in 0.. {}", "for x in xs {}", "unsafe { f() }", "const { 1 + 2 }", "async {}", "async move { 1 }",
-      "return", "return 1", "break", "x.map(|| return)", "{ return; }",
+      "return", "return 1", "break", "if return {} {}", "while break {}", "x.map(|| return)", "{ return; }",
       // Closures.
       "|| 1", "|x| x + 1", "|x: u8, y| x * y", "|(a, b): (u8, u8)| a", "|&x| x", "|_| 0", "move || x",
       "|| -> u8 { 1 }", "async || 1", "async move |x| x", "|x| |y| x + y", "f(|a, b| a + b, 2)", "|| {}",
@@ -187,7 +188,6 @@ TEST(syntax_exprs, rejected) {
       {"a.f::<u8>", "expected `(`"},
       {"a.f::u8()", "expected `<`"},
       {"S { a: 1, ..b, }", "unexpected token"},
-      {"S { .. }", "expected base expression after `..`"},
       {"S { 0 }", "expected `:`"},
       {"S { a: 1 b: 2 }", "expected `,` or `}`"},
       {"S { fn: 1 }", "expected field name"},
@@ -198,6 +198,8 @@ TEST(syntax_exprs, rejected) {
       {"async x", "expected `|`"},
       {"match x { 1 => 2 3 => 4 }", "expected `,` or `}`"},
       {"match x { 1 2 }", "expected `=>`"},
+      {"match x { A => m! {} B => 1 }", "expected `,` or `}`"},
+      {"match x { A => 1 + {} B => 1 }", "expected `,` or `}`"},
       {"match x { 1 => }", "expected expression"},
       {"match x 1", "expected `{`"},
       {"match S { a: 1 }.a { _ => 0 }", "expected `=>`"},  // the braces after the path are the arms
@@ -258,7 +260,7 @@ TEST(syntax_patterns, rejected) {
 TEST(syntax_blocks, accepted) {
   const char* const cases[] = {
       "", ";", "1", "let x = 1; x", "let x: u8 = 1; let y; let (a, b) = (1, 2); a", "let Some(x) = y else { return 0 }; x",
-      "let A | B = x;", "#![allow(x)] 1", "#[allow(x)] let x = 1; #[cfg(y)] { x }", "f(); g();", "x = 1; x",
+      "let (A | B) = x;", "#![allow(x)] 1", "#[allow(x)] let x = 1; #[cfg(y)] { x }", "f(); g();", "x = 1; x",
       "if a { 1 } else { 2 } - 1" /* a statement, then "-1" */, "match x {} - 1", "{ 1 } [0]",
       "if a { b } else { c }.len()", "match x { _ => 1 }.count()", "unsafe { f() } 1", "loop {} 1", "m! { x } 1",
       "m!(x); 1", "fn f() -> u8 { 1 } f()", "fn f<T: Copy>(x: T, (a, b): (u8, u8)) -> T where T: Clone { x } 1",
@@ -292,6 +294,11 @@ TEST(syntax_blocks, rejected) {
       {"pub 1", "expected item"},
       {"use a::b", "expected `;` or `{`"},
       {"x = 1 2", "expected `;` or `}`"},
+      {"let A | B = x;", "expected `;`"},
+      {"let x = S { a: 1 } else { return };", "right curly brace `}` before `else`"},
+      {"let x = if a { 1 } else { 2 } else { return };", "right curly brace `}` before `else`"},
+      {"let x = a || b else { return };", "cannot be directly assigned in `let...else`"},
+      {"let x = a && b else { return };", "cannot be directly assigned in `let...else`"},
   };
   expect_rejected(std::begin(cases), std::end(cases), as_block);
 }

@@ -109,7 +109,7 @@ TEST(syntax, accepts_declarations) {
       "struct S<'a, T> where T: X + 'a, 'a: 'static, for<'x> &'x T: Y, <T as A>::B: C, [T; 2]: D, (): E, T:, "
       "{ a: &'a T }",
       "struct S<T> where T: Fn() -> u8 { a: T }",
-      "struct S<T> where T::A: Copy, Vec<T>: Clone, fn(T) -> T: Copy, for<'a> fn(&'a T): Copy, dyn Tr: Send, {}",
+      "struct S<T> where T::A: Copy, Vec<T>: Clone, fn(T) -> T: Copy, for<'a> fn(&'a T): Copy, dyn Tr + Send: Tr, {}",
   };
   for (const char* src : cases) {
     const parsed r = read(src);
@@ -302,6 +302,8 @@ TEST(syntax, rejects_declarations) {
       {"struct S<T> where T: X Y {}", "expected `{` or `;`"},
       {"struct S<T> where for<'a: 'b> &'a T: X {}", "lifetime bounds cannot be used in this context"},
       {"struct S<T> where for<T> T: X {}", "expected lifetime"},
+      {"struct S<T> where <T>::A: X {}", "generic parameters on `where` clauses are reserved for future use"},
+      {"struct S<T: for<'a> ?Tr<'a>>;", "`for<...>` binder not allowed with `?` trait polarity modifier"},
   };
   for (const row& c : cases) {
     const parsed r = read(c.src);

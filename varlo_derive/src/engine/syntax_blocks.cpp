@@ -7,15 +7,26 @@ namespace {
 // "let pat [: T] [= expr [else { .. }]];", at `let`.
 bool parse_let(parser& p) {
   ++p.pos;
-  if (!parse_pattern(p, true)) return false;
+  // Alternatives need parentheses here, unlike in `if let`.
+  if (!parse_pattern(p, false)) return false;
   if (peek_single_colon(p)) {
     ++p.pos;
     if (!parse_type_with(p, true)) return false;
   }
   if (peek_single_eq(p)) {
     ++p.pos;
-    if (!parse_expr_with(p, 0)) return false;
-    if (eat_ident(p, "else") && !parse_block(p)) return false;
+    bool lazy = false;
+    if (!parse_expr_with(p, 0, nullptr, &lazy)) return false;
+    if (peek_ident(p, "else")) {
+      // The `else` must not read as the end of the initializer.
+      const token& before = p.in[p.pos - 1];
+      if (before.kind == token_kind::close && before.delim == delimiter::brace) {
+        return fail_at(p, p.pos - 1, p.pos, "right curly brace `}` before `else` in a `let...else` statement not allowed");
+      }
+      if (lazy) return fail_at(p, p.pos, p.pos, "a `&&` or `||` expression cannot be directly assigned in `let...else`");
+      ++p.pos;
+      if (!parse_block(p)) return false;
+    }
   }
   return eat_punct(p, ';') || fail(p, "`;`");
 }
@@ -36,7 +47,7 @@ bool parse_statements(parser& g) {
       continue;
     }
     bool block_like = false;
-    if (!parse_expr_with(g, stmt, &block_like)) return false;
+    if (!parse_expr_with(g, stmt | stmt_macro, &block_like)) return false;
     if (at_end(g) || eat_punct(g, ';') || block_like) continue;
     return fail(g, "`;` or `}`");
   }
@@ -47,7 +58,7 @@ bool parse_match_arms(parser& g) {
   if (!parse_attrs(g, nullptr, true)) return false;
   while (!at_end(g)) {
     if (!parse_attrs(g, nullptr, false) || !parse_pattern(g, true)) return false;
-    if (eat_ident(g, "if") && !parse_expr_with(g, 0)) return false;
+    if (eat_ident(g, "if") && !parse_condition(g, 0)) return false;
     if (!eat_op(g, "=>")) return fail(g, "`=>`");
     // A block-like arm body needs no comma after it.
     bool block_like = false;
@@ -152,7 +163,7 @@ bool parse_block(parser& p) {
 
 bool parse_if(parser& p) {
   while (eat_ident(p, "if")) {
-    if (!parse_condition(p) || !parse_block(p)) return false;
+    if (!parse_condition(p, no_struct) || !parse_block(p)) return false;
     if (!eat_ident(p, "else")) return true;
     if (peek_block(p)) return parse_block(p);
     if (!peek_ident(p, "if")) return fail(p, "`{` or `if`");
@@ -169,7 +180,7 @@ bool parse_match(parser& p) {
 
 bool parse_loop(parser& p) {
   if (eat_ident(p, "loop")) return parse_block(p);
-  if (eat_ident(p, "while")) return parse_condition(p) && parse_block(p);
+  if (eat_ident(p, "while")) return parse_condition(p, no_struct) && parse_block(p);
   if (!eat_ident(p, "for")) return fail(p, "`loop`, `while` or `for`");
   if (!parse_pattern(p, true)) return false;
   if (!eat_ident(p, "in")) return fail(p, "`in`");

@@ -66,7 +66,7 @@ found_op peek_binary(const parser& p) {
   return {};
 }
 
-bool parse_binary(parser& p, int min, unsigned flags, bool* block_like);
+bool parse_binary(parser& p, int min, unsigned flags, bool* block_like, op_kind* root = nullptr);
 
 // "x" or "x.y": a tuple index, where "0.1" arrives as one float literal.
 bool is_tuple_index(std::string_view text) {
@@ -131,9 +131,9 @@ bool parse_array(parser& p) {
 bool parse_struct_fields(parser& g) {
   while (!at_end(g)) {
     if (peek_op(g, "..") && !peek_op(g, "..=") && !peek_op(g, "...")) {
+      // Without a base the rest is left out, as in a destructuring assignment.
       g.pos += 2;
-      if (at_end(g)) return fail(g, "base expression after `..`");
-      return parse_expr_with(g, 0) && expect_end(g);
+      return at_end(g) || (parse_expr_with(g, 0) && expect_end(g));
     }
     if (!parse_attrs(g, nullptr, false)) return false;
     const token* t = peek(g);
@@ -167,7 +167,7 @@ bool parse_closure(parser& p, unsigned flags) {
     if (!parse_type_with(p, false)) return false;
     return parse_block(p);
   }
-  return parse_binary(p, precedence(op_kind::assign), flags & ~stmt, nullptr);
+  return parse_binary(p, precedence(op_kind::assign), flags & ~(stmt | stmt_macro), nullptr);
 }
 
 // A path in expression position, with what may follow it: a macro's group or a struct literal.
@@ -178,7 +178,7 @@ bool parse_path_expr(parser& p, unsigned flags, bool& block_like) {
   if (!parse_path_with(p, path_style::expr, &plain)) return false;
   if (plain && peek_punct(p, '!') && peek_any_group(p, 1) && !peek_group(p, delimiter::none, 1)) {
     ++p.pos;
-    block_like = peek_group(p, delimiter::brace);
+    block_like = (flags & stmt_macro) != 0 && peek_group(p, delimiter::brace);
     return skip_tree(p);
   }
   if ((flags & no_struct) == 0 && peek_group(p, delimiter::brace)) return in_group(p, parse_struct_fields);
@@ -222,8 +222,9 @@ bool parse_keyword_atom(parser& p, unsigned flags, bool& block_like) {
   if (word == "return" || word == "break" || word == "continue") {
     ++p.pos;
     if (word != "return" && peek_lifetime(p)) p.pos += 2;
-    if (word == "continue" || !can_begin_expr(p, flags)) return true;
-    return parse_binary(p, precedence(op_kind::assign), flags & ~stmt, nullptr);
+    // Unlike `break`, `return` takes a block as its value even where struct literals may not stand.
+    if (word == "continue" || !can_begin_expr(p, word == "return" ? 0 : flags)) return true;
+    return parse_binary(p, precedence(op_kind::assign), flags & ~(stmt | stmt_macro), nullptr);
   }
   if (word == "let") return fail(p, "expression, found `let` statement");
   if (peek_path_start(p)) return parse_path_expr(p, flags, block_like);
@@ -298,12 +299,12 @@ bool parse_unary(parser& p, unsigned flags, bool& block_like) {
   } else if (borrow) {
     eat_ident(p, "mut");
   }
-  return parse_unary(p, flags & ~stmt, block_like);
+  return parse_unary(p, flags & ~(stmt | stmt_macro), block_like);
 }
 
 // Operators that bind at least as tightly as `min`, by precedence climbing; comparisons and
 // ranges do not associate.
-bool parse_binary(parser& p, int min, unsigned flags, bool* block_like) {
+bool parse_binary(parser& p, int min, unsigned flags, bool* block_like, op_kind* root) {
   nesting n(p);
   if (!n.ok) return too_deep(p);
   int previous = 0;
@@ -318,7 +319,7 @@ bool parse_binary(parser& p, int min, unsigned flags, bool* block_like) {
       return true;
     }
   }
-  flags &= ~stmt;
+  flags &= ~(stmt | stmt_macro);
   bool first = previous != 0;
   while (true) {
     const found_op op = first ? lead : peek_binary(p);
@@ -349,6 +350,7 @@ bool parse_binary(parser& p, int min, unsigned flags, bool* block_like) {
     }
     if (!ok) return false;
     previous = prec;
+    if (root != nullptr) *root = op.kind;
   }
   return true;
 }
@@ -357,9 +359,12 @@ bool parse_binary(parser& p, int min, unsigned flags, bool* block_like) {
 
 bool parse_expr(parser& p) { return parse_expr_with(p, 0); }
 
-bool parse_expr_with(parser& p, unsigned flags, bool* block_like) {
+bool parse_expr_with(parser& p, unsigned flags, bool* block_like, bool* lazy) {
   if (block_like != nullptr) *block_like = false;
-  return parse_binary(p, precedence(op_kind::assign), flags, block_like);
+  op_kind root = op_kind::none;
+  if (!parse_binary(p, precedence(op_kind::assign), flags, block_like, &root)) return false;
+  if (lazy != nullptr) *lazy = root == op_kind::and_ || root == op_kind::or_;
+  return true;
 }
 
 bool can_begin_expr(const parser& p, unsigned flags) {
@@ -387,14 +392,14 @@ bool can_begin_expr(const parser& p, unsigned flags) {
   return false;
 }
 
-bool parse_condition(parser& p) {
-  if (!peek_ident(p, "let")) return parse_expr_with(p, no_struct);
+bool parse_condition(parser& p, unsigned flags) {
+  if (!peek_ident(p, "let")) return parse_expr_with(p, flags);
   const std::uint32_t at = p.pos++;
   if (!parse_pattern(p, true)) return false;
   if (!peek_single_eq(p)) return fail(p, "`=`");
   ++p.pos;
   // The scrutinee binds tighter than "&&", so that a chain shows up here rather than inside it.
-  if (!parse_binary(p, compare_prec, no_struct, nullptr)) return false;
+  if (!parse_binary(p, compare_prec, flags, nullptr)) return false;
   if (peek_op(p, "&&") || peek_op(p, "||")) {
     return fail_at(p, at, p.pos + 1, "`let` chains are only allowed in Rust 2024 or later");
   }

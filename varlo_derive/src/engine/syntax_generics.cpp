@@ -20,8 +20,12 @@ bool can_begin_bound(const parser& p, bool precise) {
 
 // "[for<..>] [async] [?] Path".
 bool parse_trait_bound(parser& p) {
-  if (peek_ident(p, "for") && !parse_for_binder(p)) return false;
+  const bool binder = peek_ident(p, "for");
+  if (binder && !parse_for_binder(p)) return false;
   eat_ident(p, "async");
+  if (binder && peek_punct(p, '?')) {
+    return fail_at(p, p.pos, p.pos, "`for<...>` binder not allowed with `?` trait polarity modifier");
+  }
   eat_punct(p, '?');
   if (!peek_path_start(p) && !peek_op(p, "::")) return fail(p, "trait bound");
   return parse_path_with(p, path_style::type);
@@ -69,7 +73,7 @@ bool parse_where_predicate(parser& p) {
     return true;
   }
   if (peek_ident(p, "for") && !parse_for_binder(p)) return false;
-  if (!parse_type_with(p, false)) return false;
+  if (!parse_type_with(p, true)) return false;
   if (peek_single_eq(p)) return fail_at(p, p.pos, p.pos, "equality constraints are not yet supported in `where` clauses");
   if (!peek_single_colon(p)) return fail(p, "`:`");
   ++p.pos;
@@ -168,6 +172,8 @@ bool parse_where(parser& p, generics& out) {
   out.where_token = p.pos;
   if (!eat_ident(p, "where")) return fail(p, "`where`");
   const std::uint32_t begin = p.pos;
+  // rustc keeps "where <" for generic parameters of the clause itself.
+  if (peek_punct(p, '<')) return fail_at(p, p.pos, p.pos, "generic parameters on `where` clauses are reserved for future use");
   while (!at_end(p) && !peek_group(p, delimiter::brace) && !peek_punct(p, ';')) {
     if (!parse_where_predicate(p)) return false;
     if (!eat_punct(p, ',')) break;

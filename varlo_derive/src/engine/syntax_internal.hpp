@@ -116,13 +116,15 @@ bool parse_const_arg(parser& p);
 // ---- expressions, blocks, patterns (syntax_exprs.cpp, syntax_blocks.cpp, syntax_patterns.cpp)
 
 inline constexpr unsigned no_struct = 1;  // a "{" after a path opens a block, not a struct literal
-inline constexpr unsigned stmt = 2;       // at the start of a statement: a block-like expression ends it
+inline constexpr unsigned stmt = 2;       // at the start of a statement or arm: a block-like expression ends it
+inline constexpr unsigned stmt_macro = 4; // at the start of a statement: so does a macro call in braces
 
-// One expression; `block_like` tells whether it was a block-like expression that ended a statement.
-bool parse_expr_with(parser& p, unsigned flags, bool* block_like = nullptr);
+// One expression; `block_like` tells whether it was a block-like expression that ended a statement,
+// `lazy` whether its outermost operator is "&&" or "||".
+bool parse_expr_with(parser& p, unsigned flags, bool* block_like = nullptr, bool* lazy = nullptr);
 bool can_begin_expr(const parser& p, unsigned flags);
-// The condition of "if" and "while", where a "let" may stand.
-bool parse_condition(parser& p);
+// The condition of "if", "while" and a match guard, where a "let" may stand.
+bool parse_condition(parser& p, unsigned flags);
 // A "{" block at the cursor with its statements.
 bool parse_block(parser& p);
 bool peek_block(const parser& p);

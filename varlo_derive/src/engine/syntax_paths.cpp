@@ -66,6 +66,7 @@ bool parse_path_segment(parser& p, path_style style, bool* plain) {
     return parse_generic_args(p);
   }
   if (style != path_style::type) return true;
+  if (peek_op(p, "::") && peek_group(p, delimiter::paren, 2)) p.pos += 2;
   if (peek_punct(p, '<')) {
     *plain = false;
     return parse_generic_args(p);

@@ -39,6 +39,7 @@ bool parse_fn_pointer_params(parser& g, bool has_abi) {
       const std::uint32_t at = g.pos;
       g.pos += 3;
       if (!has_abi) return fail_at(g, at, at + 2, "only `extern` function pointer types may be C-variadic");
+      eat_punct(g, ',');
       if (!at_end(g)) return fail_at(g, at, at + 2, "`...` must be the last parameter");
       return true;
     }

@@ -127,6 +127,7 @@ TEST(syntax_exprs, accepted) {
       "a < b && c > d", "a <= b || c >= d", "(a < b) < c", "a as u8 as usize", "-x as u8 + 1", "x as *const u8 as usize",
       "&x as *const T", "a = b = c", "a += 1", "a -= 1", "a *= 1", "a /= 1", "a %= 1", "a ^= 1", "a &= 1",
       "a |= 1", "a <<= 1", "a >>= 1", "a = b..c", "..", "a..", "..b", "a..b", "..=b", "a..=b", "a || b..c && d",
+      "a == ..b", "a + ..b * c", "if let x = ..5 {} else {}", "if return break {} {}",
       // Postfix.
       "f()", "f(a, b,)", "f(a)(b)", "a[0]", "a[1..][..2]", "a.b.c", "a.0", "a.0.1", "a.b()?.c", "a?", "a.await",
       "x.f::<u8>(1)", "f()?.0[1].g()", "(a, b).0", "[1, 2][0]",
@@ -187,6 +188,8 @@ TEST(syntax_exprs, rejected) {
       {"a.0u8", "expected field or method name"},
       {"a.f::<u8>", "expected `(`"},
       {"a.f::u8()", "expected `<`"},
+      {"a.await()", "incorrect use of `await`"},
+      {"if let x = return break {} else {}", "expected `{`"},
       {"S { a: 1, ..b, }", "unexpected token"},
       {"S { 0 }", "expected `:`"},
       {"S { a: 1 b: 2 }", "expected `,` or `}`"},

@@ -100,7 +100,9 @@ bool parse_call_args(parser& p) {
 
 // What follows a ".": a field, a tuple index, a method call or `await`.
 bool parse_member(parser& p) {
-  if (eat_ident(p, "await")) return true;
+  if (eat_ident(p, "await")) {
+    return !peek_group(p, delimiter::paren) || fail_at(p, p.pos - 1, p.pos, "incorrect use of `await`: it is not a method");
+  }
   const token* t = peek(p);
   if (t != nullptr && t->kind == token_kind::literal && is_tuple_index(t->text)) {
     ++p.pos;
@@ -222,9 +224,10 @@ bool parse_keyword_atom(parser& p, unsigned flags, bool& block_like) {
   if (word == "return" || word == "break" || word == "continue") {
     ++p.pos;
     if (word != "return" && peek_lifetime(p)) p.pos += 2;
-    // Unlike `break`, `return` takes a block as its value even where struct literals may not stand.
+    // Unlike `break`, `return` takes a block as its value even where struct literals may not
+    // stand; the value itself is read free of the surrounding restrictions.
     if (word == "continue" || !can_begin_expr(p, word == "return" ? 0 : flags)) return true;
-    return parse_binary(p, precedence(op_kind::assign), flags & ~(stmt | stmt_macro), nullptr);
+    return parse_binary(p, precedence(op_kind::assign), 0, nullptr);
   }
   if (word == "let") return fail(p, "expression, found `let` statement");
   if (peek_path_start(p)) return parse_path_expr(p, flags, block_like);
@@ -302,6 +305,16 @@ bool parse_unary(parser& p, unsigned flags, bool& block_like) {
   return parse_unary(p, flags & ~(stmt | stmt_macro), block_like);
 }
 
+// A range operator at the cursor and its end, which only "..=" requires.
+bool parse_range_rest(parser& p, found_op op, unsigned flags) {
+  const std::uint32_t at = p.pos;
+  const std::uint32_t last = at + op.length - 1;
+  if (op.kind == op_kind::bad_range) return fail_at(p, at, last, "unexpected token: `...` (use `..=`)");
+  p.pos += op.length;
+  if (can_begin_expr(p, flags)) return parse_binary(p, range_prec + 1, flags, nullptr);
+  return op.length == 2 || fail_at(p, at, last, "inclusive range with no end");
+}
+
 // Operators that bind at least as tightly as `min`, by precedence climbing; comparisons and
 // ranges do not associate.
 bool parse_binary(parser& p, int min, unsigned flags, bool* block_like, op_kind* root) {
@@ -309,8 +322,11 @@ bool parse_binary(parser& p, int min, unsigned flags, bool* block_like, op_kind*
   if (!n.ok) return too_deep(p);
   int previous = 0;
   const found_op lead = peek_binary(p);
-  if (min <= range_prec && (lead.kind == op_kind::range || lead.kind == op_kind::bad_range)) {
+  if (lead.kind == op_kind::range || lead.kind == op_kind::bad_range) {
+    // A range without a start may stand wherever an operand may.
+    if (!parse_range_rest(p, lead, flags)) return false;
     previous = range_prec;
+    if (root != nullptr) *root = op_kind::range;
   } else {
     bool ends = false;
     if (!parse_unary(p, flags, ends)) return false;
@@ -320,33 +336,24 @@ bool parse_binary(parser& p, int min, unsigned flags, bool* block_like, op_kind*
     }
   }
   flags &= ~(stmt | stmt_macro);
-  bool first = previous != 0;
   while (true) {
-    const found_op op = first ? lead : peek_binary(p);
+    const found_op op = peek_binary(p);
     const int prec = precedence(op.kind);
     if (op.kind == op_kind::none || prec < min) break;
     const std::uint32_t at = p.pos;
     const std::uint32_t last = at + op.length - 1;
-    if (!first && prec == previous && (op.kind == op_kind::compare || op.kind == op_kind::range)) {
+    if (prec == previous && (op.kind == op_kind::compare || op.kind == op_kind::range)) {
       return fail_at(p, at, last,
                      op.kind == op_kind::compare ? "comparison operators cannot be chained"
                                                  : "range operators cannot be chained");
     }
-    first = false;
-    if (op.kind == op_kind::bad_range) return fail_at(p, at, last, "unexpected token: `...` (use `..=`)");
-    p.pos += op.length;
     bool ok = true;
     switch (op.kind) {
-      case op_kind::assign: ok = parse_binary(p, prec, flags, nullptr); break;
-      case op_kind::cast: ok = parse_type_with(p, false); break;
       case op_kind::range:
-        if (can_begin_expr(p, flags)) {
-          ok = parse_binary(p, prec + 1, flags, nullptr);
-        } else if (op.length == 3) {
-          ok = fail_at(p, at, last, "inclusive range with no end");
-        }
-        break;
-      default: ok = parse_binary(p, prec + 1, flags, nullptr); break;
+      case op_kind::bad_range: ok = parse_range_rest(p, op, flags); break;
+      case op_kind::assign: p.pos += op.length; ok = parse_binary(p, prec, flags, nullptr); break;
+      case op_kind::cast: p.pos += op.length; ok = parse_type_with(p, false); break;
+      default: p.pos += op.length; ok = parse_binary(p, prec + 1, flags, nullptr); break;
     }
     if (!ok) return false;
     previous = prec;

@@ -287,6 +287,8 @@ TEST(syntax, rejects_declarations) {
       {"struct S<T;", "expected `,` or `>`"},
       {"struct S<1>;", "expected generic parameter"},
       {"struct S<'a: u8>;", "expected `,` or `>`"},
+      {"struct S<'fn>;", "expected generic parameter"},
+      {"struct S<'a: 'self>;", "expected `,` or `>`"},
       {"struct S<T, 'a>;", "lifetime parameters must be declared prior to type and const parameters"},
       {"struct S<const N: u8, 'a>;", "lifetime parameters must be declared prior to type and const parameters"},
       {"struct S<T = u8, U>;", "generic parameters with a default must be trailing"},

@@ -136,7 +136,13 @@ bool peek_literal(const parser& p, std::uint32_t ahead) {
 
 bool peek_lifetime(const parser& p, std::uint32_t ahead) {
   const token* t = peek(p, ahead + 1);
-  return peek_punct(p, '\'', ahead) && t != nullptr && t->kind == token_kind::ident;
+  if (!peek_punct(p, '\'', ahead) || t == nullptr || t->kind != token_kind::ident) return false;
+  // Keywords cannot name a lifetime, except the two that rustc reserves for it.
+  return !is_keyword(t->text) || t->text == "static" || t->text == "_";
+}
+
+bool peek_label(const parser& p, std::uint32_t ahead) {
+  return peek_lifetime(p, ahead) && !peek_ident(p, "static", ahead + 1) && !peek_ident(p, "_", ahead + 1);
 }
 
 bool peek_name(const parser& p, std::uint32_t ahead) {

@@ -67,6 +67,7 @@ found_op peek_binary(const parser& p) {
 }
 
 bool parse_binary(parser& p, int min, unsigned flags, bool* block_like, op_kind* root = nullptr);
+bool parse_range_rest(parser& p, found_op op, unsigned flags);
 
 // "x" or "x.y": a tuple index, where "0.1" arrives as one float literal.
 bool is_tuple_index(std::string_view text) {
@@ -223,7 +224,7 @@ bool parse_keyword_atom(parser& p, unsigned flags, bool& block_like) {
   if (word == "move") return parse_closure(p, flags);
   if (word == "return" || word == "break" || word == "continue") {
     ++p.pos;
-    if (word != "return" && peek_lifetime(p)) p.pos += 2;
+    if (word != "return" && peek_label(p)) p.pos += 2;
     // Unlike `break`, `return` takes a block as its value even where struct literals may not
     // stand; the value itself is read free of the surrounding restrictions.
     if (word == "continue" || !can_begin_expr(p, word == "return" ? 0 : flags)) return true;
@@ -254,10 +255,11 @@ bool parse_atom(parser& p, unsigned flags, bool& block_like) {
     case token_kind::punct:
       if (t->ch == '|') return parse_closure(p, flags);
       if (t->ch == '<' || peek_op(p, "::")) return parse_path_expr(p, flags, block_like);
-      if (peek_lifetime(p)) {
+      if (peek_label(p)) {
         block_like = true;
         return parse_labeled(p);
       }
+      if (peek_op(p, "..")) return parse_range_rest(p, peek_binary(p), flags);
       break;
     case token_kind::close: break;
   }
@@ -302,7 +304,10 @@ bool parse_unary(parser& p, unsigned flags, bool& block_like) {
   } else if (borrow) {
     eat_ident(p, "mut");
   }
-  return parse_unary(p, flags & ~(stmt | stmt_macro), block_like);
+  // The operand keeps the statement's restriction, so "!{}[0]" does not index the block.
+  bool operand_block = false;
+  block_like = false;
+  return parse_unary(p, flags, operand_block);
 }
 
 // A range operator at the cursor and its end, which only "..=" requires.
@@ -342,10 +347,13 @@ bool parse_binary(parser& p, int min, unsigned flags, bool* block_like, op_kind*
     if (op.kind == op_kind::none || prec < min) break;
     const std::uint32_t at = p.pos;
     const std::uint32_t last = at + op.length - 1;
-    if (prec == previous && (op.kind == op_kind::compare || op.kind == op_kind::range)) {
-      return fail_at(p, at, last,
-                     op.kind == op_kind::compare ? "comparison operators cannot be chained"
-                                                 : "range operators cannot be chained");
+    if (previous == range_prec) {
+      // Nothing continues a range, as in rustc.
+      if (op.kind != op_kind::range && op.kind != op_kind::bad_range) break;
+      return fail_at(p, at, last, "range operators cannot be chained");
+    }
+    if (prec == previous && op.kind == op_kind::compare) {
+      return fail_at(p, at, last, "comparison operators cannot be chained");
     }
     bool ok = true;
     switch (op.kind) {

@@ -30,8 +30,10 @@ std::uint32_t group_close(const parser& p, std::uint32_t open);
 bool peek_group(const parser& p, delimiter d, std::uint32_t ahead = 0);
 bool peek_any_group(const parser& p, std::uint32_t ahead = 0);
 bool peek_literal(const parser& p, std::uint32_t ahead = 0);
-// "'" followed by an identifier: a lifetime or a label.
+// "'" followed by an identifier that is no keyword but `static` or `_`: a lifetime or a label.
 bool peek_lifetime(const parser& p, std::uint32_t ahead = 0);
+// A lifetime that may name a label: not 'static or '_.
+bool peek_label(const parser& p, std::uint32_t ahead = 0);
 // An identifier that may name something: no keyword, not "_".
 bool peek_name(const parser& p, std::uint32_t ahead = 0);
 // An identifier that may start a path: a name, or self, Self, super, crate, $crate.

@@ -1,5 +1,7 @@
 // The reader on whole declarations: what it accepts, the model it builds, what it rejects and
 // where it says so, and that no input makes it read out of bounds or recurse without limit.
+#include "syntax.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 
 #include "parser.hpp"
 #include "support.hpp"
-#include "syntax.hpp"
 
 namespace varlo {
 namespace {
@@ -202,8 +203,8 @@ TEST(syntax, generic_params) {
       {"struct S<T:>;", 0, param_kind::type, "T", "", "", "T:", false},
       {"struct S<#[a] T: X>;", 0, param_kind::type, "T", "X", "", "#[a] T: X", false},
       {"struct S<const N: usize>;", 0, param_kind::constant, "N", "usize", "", "const N: usize", false},
-      {"struct S<const N: usize = { 2 + 3 },>;", 0, param_kind::constant, "N", "usize", "{ 2 + 3 }",
-       "const N: usize", true},
+      {"struct S<const N: usize = { 2 + 3 },>;", 0, param_kind::constant, "N", "usize", "{ 2 + 3 }", "const N: usize",
+       true},
       {"struct S<T, const N: i32 = -1>;", 1, param_kind::constant, "N", "i32", "-1", "const N: i32", false},
   };
   for (const row& c : cases) {
@@ -322,12 +323,12 @@ TEST(syntax, error_positions) {
     std::uint32_t last;
   };
   const row cases[] = {
-      {"fn f() {}", 0, 0},                  // the offending keyword
-      {"struct S", 1, 1},                   // past the end of the input: its last token
-      {"struct S { a u8 }", 4, 4},          // the token where ":" should be
-      {"struct S { a: }", 5, 5},            // at the end of a group: its close
-      {"struct S { a: u8 } (x)", 7, 9},     // a whole group
-      {"struct S<T, 'a>;", 5, 6},           // both tokens of a lifetime
+      {"fn f() {}", 0, 0},               // the offending keyword
+      {"struct S", 1, 1},                // past the end of the input: its last token
+      {"struct S { a u8 }", 4, 4},       // the token where ":" should be
+      {"struct S { a: }", 5, 5},         // at the end of a group: its close
+      {"struct S { a: u8 } (x)", 7, 9},  // a whole group
+      {"struct S<T, 'a>;", 5, 6},        // both tokens of a lifetime
   };
   for (const row& c : cases) {
     const parsed r = read(c.src);
@@ -446,12 +447,8 @@ TEST(syntax, entry_points_for_attribute_arguments) {
     std::uint32_t stop;  // tokens consumed
   };
   const row cases[] = {
-      {"a + b, c", false, 3},
-      {"f(x, y), z", false, 6},
-      {"S { a: 1 }, b", false, 6},
-      {"|x| x + 1, y", false, 6},
-      {"::a::b = 1", true, 6},
-      {"a::b::c(x)", true, 7},
+      {"a + b, c", false, 3},     {"f(x, y), z", false, 6}, {"S { a: 1 }, b", false, 6},
+      {"|x| x + 1, y", false, 6}, {"::a::b = 1", true, 6},  {"a::b::c(x)", true, 7},
   };
   for (const row& c : cases) {
     const tokens in = lex_ok(c.src);

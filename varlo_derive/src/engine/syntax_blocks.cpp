@@ -21,9 +21,11 @@ bool parse_let(parser& p) {
       // The `else` must not read as the end of the initializer.
       const token& before = p.in[p.pos - 1];
       if (before.kind == token_kind::close && before.delim == delimiter::brace) {
-        return fail_at(p, p.pos - 1, p.pos, "right curly brace `}` before `else` in a `let...else` statement not allowed");
+        return fail_at(p, p.pos - 1, p.pos,
+                       "right curly brace `}` before `else` in a `let...else` statement not allowed");
       }
-      if (lazy) return fail_at(p, p.pos, p.pos, "a `&&` or `||` expression cannot be directly assigned in `let...else`");
+      if (lazy)
+        return fail_at(p, p.pos, p.pos, "a `&&` or `||` expression cannot be directly assigned in `let...else`");
       ++p.pos;
       if (!parse_block(p)) return false;
     }
@@ -31,6 +33,7 @@ bool parse_let(parser& p) {
   return eat_punct(p, ';') || fail(p, "`;`");
 }
 
+// The statements of a block, inner attributes first; the last expression may go without ";".
 bool parse_statements(parser& g) {
   if (!parse_attrs(g, nullptr, true)) return false;
   while (!at_end(g)) {
@@ -54,6 +57,7 @@ bool parse_statements(parser& g) {
   return true;
 }
 
+// The arms of a match: "pat [if guard] => body", separated by commas.
 bool parse_match_arms(parser& g) {
   if (!parse_attrs(g, nullptr, true)) return false;
   while (!at_end(g)) {
@@ -83,6 +87,7 @@ int fn_qualifiers(const parser& p) {
   return peek_ident(p, "fn", i) ? static_cast<int>(i) : -1;
 }
 
+// "pat: T" parameters of a function declared inside a block, where `self` has no place.
 bool parse_fn_params(parser& g) {
   while (!at_end(g)) {
     if (!parse_attrs(g, nullptr, false) || !parse_pattern(g, false)) return false;
@@ -152,7 +157,9 @@ bool skip_item(parser& p) {
 
 }  // namespace
 
-bool peek_block(const parser& p) { return peek_group(p, delimiter::brace); }
+bool peek_block(const parser& p) {
+  return peek_group(p, delimiter::brace);
+}
 
 bool parse_block(parser& p) {
   nesting n(p);
@@ -188,16 +195,15 @@ bool parse_loop(parser& p) {
 }
 
 bool peek_local_item(const parser& p) {
-  static constexpr std::string_view item_words[] = {"pub", "fn", "struct", "enum", "use", "static",
-                                                    "type", "trait", "impl", "mod"};
+  static constexpr std::string_view item_words[] = {"pub",    "fn",   "struct", "enum", "use",
+                                                    "static", "type", "trait",  "impl", "mod"};
   for (const std::string_view w : item_words) {
     if (peek_ident(p, w)) return true;
   }
   if (peek_group(p, delimiter::none) && (group_close(p, p.pos) == p.pos + 1 || peek_ident(p, "pub", 1))) return true;
   if (peek_ident(p, "const")) return !peek_group(p, delimiter::brace, 1);
   if (peek_ident(p, "unsafe") || peek_ident(p, "async")) {
-    return fn_qualifiers(p) >= 0 || peek_ident(p, "impl", 1) || peek_ident(p, "trait", 1) ||
-           peek_ident(p, "extern", 1);
+    return fn_qualifiers(p) >= 0 || peek_ident(p, "impl", 1) || peek_ident(p, "trait", 1) || peek_ident(p, "extern", 1);
   }
   if (peek_ident(p, "extern")) return true;
   if (peek_ident(p, "union")) return peek_name(p, 1);

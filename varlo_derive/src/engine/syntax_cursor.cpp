@@ -9,15 +9,17 @@ namespace {
 
 // The strict and reserved words of the 2021 edition, which cannot name anything unless raw.
 constexpr std::string_view keywords[] = {
-    "as",       "break",    "const",  "continue", "crate",   "else",   "enum",   "extern", "false",
-    "fn",       "for",      "if",     "impl",     "in",      "let",    "loop",   "match",  "mod",
-    "move",     "mut",      "pub",    "ref",      "return",  "self",   "Self",   "static", "struct",
-    "super",    "trait",    "true",   "type",     "unsafe",  "use",    "where",  "while",  "async",
-    "await",    "dyn",      "abstract", "become", "box",     "do",     "final",  "macro",  "override",
-    "priv",     "typeof",   "unsized", "virtual", "yield",   "try",    "_",
+    "as",       "break", "const",  "continue", "crate",   "else",     "enum",   "extern", "false", "fn",     "for",
+    "if",       "impl",  "in",     "let",      "loop",    "match",    "mod",    "move",   "mut",   "pub",    "ref",
+    "return",   "self",  "Self",   "static",   "struct",  "super",    "trait",  "true",   "type",  "unsafe", "use",
+    "where",    "while", "async",  "await",    "dyn",     "abstract", "become", "box",    "do",    "final",  "macro",
+    "override", "priv",  "typeof", "unsized",  "virtual", "yield",    "try",    "_",
 };
 
-bool in_bounds(const parser& p, std::uint32_t i) { return i < p.end && i < p.in.size(); }
+// Whether token `i` lies in what `p` may read.
+bool in_bounds(const parser& p, std::uint32_t i) {
+  return i < p.end && i < p.in.size();
+}
 
 // The tokens an error at the cursor points at: the current token (a whole group), else the close
 // of the group being read, else the last token.
@@ -153,8 +155,8 @@ bool peek_name(const parser& p, std::uint32_t ahead) {
 bool peek_path_start(const parser& p, std::uint32_t ahead) {
   const token* t = peek(p, ahead);
   if (t == nullptr || t->kind != token_kind::ident) return false;
-  return !is_keyword(t->text) || t->text == "self" || t->text == "Self" || t->text == "super" ||
-         t->text == "crate" || t->text == "$crate";
+  return !is_keyword(t->text) || t->text == "self" || t->text == "Self" || t->text == "super" || t->text == "crate" ||
+         t->text == "$crate";
 }
 
 bool peek_single_bar(const parser& p) {
@@ -165,7 +167,9 @@ bool peek_single_eq(const parser& p) {
   return peek_punct(p, '=') && !peek_op(p, "==") && !peek_op(p, "=>");
 }
 
-bool peek_single_colon(const parser& p) { return peek_punct(p, ':') && !peek_op(p, "::"); }
+bool peek_single_colon(const parser& p) {
+  return peek_punct(p, ':') && !peek_op(p, "::");
+}
 
 bool skip_tree(parser& p) {
   if (!in_bounds(p, p.pos)) return fail(p, "a token");

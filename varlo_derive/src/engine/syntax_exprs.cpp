@@ -8,7 +8,20 @@ namespace varlo {
 namespace {
 
 enum class op_kind : std::uint8_t {
-  none, assign, range, bad_range, or_, and_, compare, bit_or, bit_xor, bit_and, shift, add, mul, cast
+  none,
+  assign,
+  range,
+  bad_range,
+  or_,
+  and_,
+  compare,
+  bit_or,
+  bit_xor,
+  bit_and,
+  shift,
+  add,
+  mul,
+  cast
 };
 
 // Binding strength of each kind, loosest first; rustc's order.
@@ -58,6 +71,7 @@ struct found_op {
   std::uint32_t length = 0;
 };
 
+// The binary operator at the cursor, if any, read longest first.
 found_op peek_binary(const parser& p) {
   if (peek_ident(p, "as")) return {op_kind::cast, 1};
   for (const binary_op& op : binary_ops) {
@@ -95,6 +109,7 @@ bool parse_expr_list(parser& g, std::string_view expected) {
   return true;
 }
 
+// "(a, b)" after a callee.
 bool parse_call_args(parser& p) {
   return in_group(p, [](parser& g) { return parse_expr_list(g, "`,` or `)`"); });
 }
@@ -102,7 +117,8 @@ bool parse_call_args(parser& p) {
 // What follows a ".": a field, a tuple index, a method call or `await`.
 bool parse_member(parser& p) {
   if (eat_ident(p, "await")) {
-    return !peek_group(p, delimiter::paren) || fail_at(p, p.pos - 1, p.pos, "incorrect use of `await`: it is not a method");
+    return !peek_group(p, delimiter::paren) ||
+           fail_at(p, p.pos - 1, p.pos, "incorrect use of `await`: it is not a method");
   }
   const token* t = peek(p);
   if (t != nullptr && t->kind == token_kind::literal && is_tuple_index(t->text)) {
@@ -198,6 +214,7 @@ bool parse_labeled(parser& p) {
   return fail(p, "`loop`, `while`, `for` or a block after a label");
 }
 
+// A primary expression that starts with a keyword, or `_`.
 bool parse_keyword_atom(parser& p, unsigned flags, bool& block_like) {
   const std::string& word = peek(p)->text;
   if (word == "true" || word == "false" || word == "_") {
@@ -291,6 +308,7 @@ bool parse_postfix(parser& p, unsigned flags, bool& block_like) {
   return true;
 }
 
+// Prefix operators "-", "!", "*", "&", "&mut", "&raw const|mut", then a postfix expression.
 bool parse_unary(parser& p, unsigned flags, bool& block_like) {
   const bool borrow = peek_punct(p, '&');
   if (!borrow && !peek_punct(p, '-') && !peek_punct(p, '!') && !peek_punct(p, '*')) {
@@ -359,9 +377,18 @@ bool parse_binary(parser& p, int min, unsigned flags, bool* block_like, op_kind*
     switch (op.kind) {
       case op_kind::range:
       case op_kind::bad_range: ok = parse_range_rest(p, op, flags); break;
-      case op_kind::assign: p.pos += op.length; ok = parse_binary(p, prec, flags, nullptr); break;
-      case op_kind::cast: p.pos += op.length; ok = parse_type_with(p, false); break;
-      default: p.pos += op.length; ok = parse_binary(p, prec + 1, flags, nullptr); break;
+      case op_kind::assign:
+        p.pos += op.length;
+        ok = parse_binary(p, prec, flags, nullptr);
+        break;
+      case op_kind::cast:
+        p.pos += op.length;
+        ok = parse_type_with(p, false);
+        break;
+      default:
+        p.pos += op.length;
+        ok = parse_binary(p, prec + 1, flags, nullptr);
+        break;
     }
     if (!ok) return false;
     previous = prec;
@@ -372,7 +399,9 @@ bool parse_binary(parser& p, int min, unsigned flags, bool* block_like, op_kind*
 
 }  // namespace
 
-bool parse_expr(parser& p) { return parse_expr_with(p, 0); }
+bool parse_expr(parser& p) {
+  return parse_expr_with(p, 0);
+}
 
 bool parse_expr_with(parser& p, unsigned flags, bool* block_like, bool* lazy) {
   if (block_like != nullptr) *block_like = false;
@@ -384,8 +413,8 @@ bool parse_expr_with(parser& p, unsigned flags, bool* block_like, bool* lazy) {
 
 bool can_begin_expr(const parser& p, unsigned flags) {
   static constexpr std::string_view starters[] = {
-      "self", "Self", "super", "crate", "true", "false", "if", "match", "loop", "while", "for", "unsafe",
-      "move", "return", "break", "continue", "async", "const", "let", "_",
+      "self", "Self",   "super", "crate",  "true",  "false",    "if",    "match", "loop", "while",
+      "for",  "unsafe", "move",  "return", "break", "continue", "async", "const", "let",  "_",
   };
   const token* t = peek(p);
   if (t == nullptr) return false;
@@ -397,7 +426,12 @@ bool can_begin_expr(const parser& p, unsigned flags) {
       return !is_keyword(t->text) || std::find(std::begin(starters), std::end(starters), t->text) != std::end(starters);
     case token_kind::punct:
       switch (t->ch) {
-        case '-': case '!': case '*': case '&': case '|': case '<': return true;
+        case '-':
+        case '!':
+        case '*':
+        case '&':
+        case '|':
+        case '<': return true;
         case ':': return peek_op(p, "::");
         case '.': return peek_op(p, "..");
         case '\'': return peek_lifetime(p);

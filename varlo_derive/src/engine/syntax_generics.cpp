@@ -12,10 +12,11 @@ void parse_lifetime_bounds(parser& p) {
   }
 }
 
+// Whether a bound starts at the cursor, so that an empty list can end without a message.
 bool can_begin_bound(const parser& p, bool precise) {
-  return peek_lifetime(p) || peek_punct(p, '?') || peek_group(p, delimiter::paren) ||
-         peek_group(p, delimiter::none) || peek_ident(p, "for") || peek_ident(p, "async") || peek_op(p, "::") ||
-         peek_path_start(p) || (precise && peek_ident(p, "use"));
+  return peek_lifetime(p) || peek_punct(p, '?') || peek_group(p, delimiter::paren) || peek_group(p, delimiter::none) ||
+         peek_ident(p, "for") || peek_ident(p, "async") || peek_op(p, "::") || peek_path_start(p) ||
+         (precise && peek_ident(p, "use"));
 }
 
 // "[for<..>] [async] [?] Path".
@@ -47,6 +48,7 @@ bool parse_precise_capture(parser& p) {
   return true;
 }
 
+// One bound: a lifetime, a trait bound, parenthesized or not, or "use<..>".
 bool parse_bound(parser& p, bool precise) {
   nesting n(p);
   if (!n.ok) return too_deep(p);
@@ -64,6 +66,7 @@ bool parse_bound(parser& p, bool precise) {
   return parse_trait_bound(p);
 }
 
+// "'a: 'b", or "[for<..>] T: bounds".
 bool parse_where_predicate(parser& p) {
   if (peek_lifetime(p)) {
     p.pos += 2;
@@ -74,7 +77,8 @@ bool parse_where_predicate(parser& p) {
   }
   if (peek_ident(p, "for") && !parse_for_binder(p)) return false;
   if (!parse_type_with(p, true)) return false;
-  if (peek_single_eq(p)) return fail_at(p, p.pos, p.pos, "equality constraints are not yet supported in `where` clauses");
+  if (peek_single_eq(p))
+    return fail_at(p, p.pos, p.pos, "equality constraints are not yet supported in `where` clauses");
   if (!peek_single_colon(p)) return fail(p, "`:`");
   ++p.pos;
   return parse_bounds(p, bounds_mode::any, false);
@@ -173,7 +177,8 @@ bool parse_where(parser& p, generics& out) {
   if (!eat_ident(p, "where")) return fail(p, "`where`");
   const std::uint32_t begin = p.pos;
   // rustc keeps "where <" for generic parameters of the clause itself.
-  if (peek_punct(p, '<')) return fail_at(p, p.pos, p.pos, "generic parameters on `where` clauses are reserved for future use");
+  if (peek_punct(p, '<'))
+    return fail_at(p, p.pos, p.pos, "generic parameters on `where` clauses are reserved for future use");
   while (!at_end(p) && !peek_group(p, delimiter::brace) && !peek_punct(p, ';')) {
     if (!parse_where_predicate(p)) return false;
     if (!eat_punct(p, ',')) break;

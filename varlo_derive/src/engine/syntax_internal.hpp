@@ -88,9 +88,9 @@ bool parse_where(parser& p, generics& out);
 bool parse_for_binder(parser& p);
 
 enum class bounds_mode : std::uint8_t {
-  any,       // a parameter's or a predicate's bounds: possibly none
-  some,      // "impl" and "dyn": at least one
-  one,       // "impl" and "dyn" where a "+" would be ambiguous
+  any,   // a parameter's or a predicate's bounds: possibly none
+  some,  // "impl" and "dyn": at least one
+  one,   // "impl" and "dyn" where a "+" would be ambiguous
 };
 // Bounds joined by "+" (a trailing "+" allowed); `precise` admits "use<..>".
 bool parse_bounds(parser& p, bounds_mode mode, bool precise);
@@ -117,9 +117,9 @@ bool parse_const_arg(parser& p);
 
 // ---- expressions, blocks, patterns (syntax_exprs.cpp, syntax_blocks.cpp, syntax_patterns.cpp)
 
-inline constexpr unsigned no_struct = 1;  // a "{" after a path opens a block, not a struct literal
-inline constexpr unsigned stmt = 2;       // at the start of a statement or arm: a block-like expression ends it
-inline constexpr unsigned stmt_macro = 4; // at the start of a statement: so does a macro call in braces
+inline constexpr unsigned no_struct = 1;   // a "{" after a path opens a block, not a struct literal
+inline constexpr unsigned stmt = 2;        // at the start of a statement or arm: a block-like expression ends it
+inline constexpr unsigned stmt_macro = 4;  // at the start of a statement: so does a macro call in braces
 
 // One expression; `block_like` tells whether it was a block-like expression that ended a statement,
 // `lazy` whether its outermost operator is "&&" or "||".

@@ -46,6 +46,7 @@ bool peek_restriction(const parser& p) {
   return word && group_close(p, p.pos) == p.pos + 2;
 }
 
+// "a: T, pub b: U" up to the end of the braces, into `out`.
 bool parse_named_fields(parser& g, std::vector<field>& out) {
   while (!at_end(g)) {
     field f;
@@ -64,6 +65,7 @@ bool parse_named_fields(parser& g, std::vector<field>& out) {
   return true;
 }
 
+// "T, pub U" up to the end of the parentheses, into `out`.
 bool parse_tuple_fields(parser& g, std::vector<field>& out) {
   while (!at_end(g)) {
     field f;
@@ -77,6 +79,7 @@ bool parse_tuple_fields(parser& g, std::vector<field>& out) {
   return true;
 }
 
+// The variants of an enum, checked and dropped: the model keeps no variants.
 bool parse_variants(parser& g) {
   std::vector<field> fields;
   while (!at_end(g)) {
@@ -99,6 +102,7 @@ bool parse_variants(parser& g) {
   return true;
 }
 
+// What follows a struct's generics: where clause and body in the order each form puts them.
 bool parse_struct_body(parser& p, derive_input& out) {
   const auto named = [&](parser& g) { return parse_named_fields(g, out.fields); };
   if (peek_ident(p, "where")) {
@@ -139,7 +143,9 @@ bool parse_attrs(parser& p, std::vector<attribute>* out, bool inner) {
   return true;
 }
 
-bool parse_outer_attrs(parser& p, std::vector<attribute>& out) { return parse_attrs(p, &out, false); }
+bool parse_outer_attrs(parser& p, std::vector<attribute>& out) {
+  return parse_attrs(p, &out, false);
+}
 
 bool parse_vis(parser& p, range& out) {
   out.begin = p.pos;
@@ -188,7 +194,8 @@ bool parse_adt(parser& p, derive_input& out) {
 }
 
 bool parse_derive_input(const tokens& in, derive_input& out, syntax_error& error) {
-  const auto end = static_cast<std::uint32_t>(std::min<std::size_t>(in.size(), std::numeric_limits<std::uint32_t>::max() - 1));
+  const auto end =
+      static_cast<std::uint32_t>(std::min<std::size_t>(in.size(), std::numeric_limits<std::uint32_t>::max() - 1));
   parser p{in, 0, end, 0, {}};
   out = derive_input{};
   const bool ok = parse_attrs(p, &out.attrs, false) && parse_vis(p, out.vis) && parse_adt(p, out) && expect_end(p);

@@ -11,6 +11,7 @@ namespace {
 constexpr std::string_view integer_suffixes[] = {"u8", "u16", "u32", "u64", "u128", "usize",
                                                  "i8", "i16", "i32", "i64", "i128", "isize"};
 
+// The value of a hex digit or less, or -1.
 int digit_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;

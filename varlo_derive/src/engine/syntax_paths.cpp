@@ -90,7 +90,9 @@ bool parse_path_with(parser& p, path_style style, bool* plain) {
   return true;
 }
 
-bool parse_path(parser& p) { return parse_path_with(p, path_style::plain); }
+bool parse_path(parser& p) {
+  return parse_path_with(p, path_style::plain);
+}
 
 bool parse_qualified_path(parser& p, path_style style) {
   nesting n(p);

@@ -4,8 +4,10 @@ namespace varlo {
 
 namespace {
 
+// One pattern without top-level "|" alternatives.
 bool parse_pattern_no_alt(parser& p);
 
+// Whether the end of a range pattern may start at the cursor.
 bool can_begin_range_end(const parser& p) {
   return peek_literal(p) || peek_punct(p, '-') || peek_punct(p, '<') || peek_op(p, "::") || peek_path_start(p) ||
          peek_group(p, delimiter::none);

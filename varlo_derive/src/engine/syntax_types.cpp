@@ -4,6 +4,7 @@ namespace varlo {
 
 namespace {
 
+// A plain or raw string literal, the form of an ABI name.
 bool is_string_literal(const token& t) {
   return t.kind == token_kind::literal && !t.text.empty() &&
          (t.text[0] == '"' || (t.text[0] == 'r' && t.text.size() > 1 && (t.text[1] == '"' || t.text[1] == '#')));
@@ -66,6 +67,7 @@ bool parse_fn_pointer(parser& p) {
   return !eat_op(p, "->") || parse_type_with(p, false);
 }
 
+// The first keyword of a function pointer type after any binder.
 bool peek_fn_pointer(const parser& p) {
   return peek_ident(p, "fn") || peek_ident(p, "unsafe") || peek_ident(p, "extern");
 }
@@ -83,7 +85,9 @@ bool parse_path_type(parser& p) {
 
 }  // namespace
 
-bool parse_type(parser& p) { return parse_type_with(p, true); }
+bool parse_type(parser& p) {
+  return parse_type_with(p, true);
+}
 
 bool parse_type_with(parser& p, bool allow_plus) {
   nesting n(p);
@@ -94,8 +98,7 @@ bool parse_type_with(parser& p, bool allow_plus) {
     switch (t->delim) {
       case delimiter::paren: return parse_paren_type(p);
       case delimiter::bracket: return parse_bracket_type(p);
-      case delimiter::none:
-        return in_group(p, [](parser& g) { return parse_type_with(g, true) && expect_end(g); });
+      case delimiter::none: return in_group(p, [](parser& g) { return parse_type_with(g, true) && expect_end(g); });
       case delimiter::brace: return fail(p, "type");
     }
   }

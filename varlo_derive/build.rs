@@ -1,16 +1,23 @@
 //! Compiles the C++ engine in `src/engine` into a static library linked into the proc-macro.
 //!
-//! Every user of the derives pays for this build once, so it is kept short: all engine sources go
-//! through one compiler run (a generated file that includes each of them), and the optimization
-//! level is fixed here rather than taken from the profile (see bench/README.md for the figures).
+//! Every user of the derives pays for this build once, so it is kept short (figures in
+//! bench/README.md): the engine sources are spread over a few generated files that each include
+//! several of them, compiled at the same time, so that the standard headers are parsed a few
+//! times rather than once per source; and the optimization level is fixed here rather than taken
+//! from the profile.
 
 use std::env;
 use std::fs;
 use std::path::{Path, PathBuf};
 
-/// The engine's optimization level, for every profile: host code such as this builds at -O0 even
-/// in release, which would make expansion of large structs needlessly slow.
+/// The engine's optimization level in every profile. Cargo builds proc-macros at -O0 even in
+/// release, which makes the engine seven times slower; -O2 would add seconds of build for a few
+/// percent of expansion speed.
 const OPT_LEVEL: u32 = 1;
+
+/// How many generated files the sources are spread over. Fixed, so that every machine groups the
+/// sources alike and a clash of internal names between two sources shows up everywhere at once.
+const CHUNKS: usize = 4;
 
 fn main() {
     let dir = Path::new("src/engine");
@@ -25,24 +32,49 @@ fn main() {
     }
     sources.sort();
 
-    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR set by cargo"));
-    let unity = out_dir.join("varlo_engine.cpp");
-    let mut text = String::new();
-    for source in &sources {
-        let path = fs::canonicalize(source).expect("an engine source path");
-        // Debug formatting quotes the path and escapes backslashes as a C string literal would.
-        text.push_str(&format!("#include {:?}\n", path.display().to_string()));
-    }
-    // An unchanged file keeps its timestamp, so nothing downstream rebuilds needlessly.
-    if fs::read_to_string(&unity).ok().as_deref() != Some(text.as_str()) {
-        fs::write(&unity, &text).expect("the engine's unity source in OUT_DIR");
-    }
-
     let msvc = env::var("CARGO_CFG_TARGET_ENV").is_ok_and(|e| e == "msvc");
     let mut build = cc::Build::new();
-    build.cpp(true).std("c++20").include(dir).file(&unity).opt_level(OPT_LEVEL).warnings(true);
+    build.cpp(true).std("c++20").include(dir).opt_level(OPT_LEVEL).debug(false).warnings(true);
     if !msvc {
         build.flag("-fvisibility=hidden");
     }
-    build.compile("varlo_engine");
+
+    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR set by cargo"));
+    let chunks = write_chunks(&sources, &out_dir);
+    let objects: Vec<PathBuf> = std::thread::scope(|scope| {
+        let jobs: Vec<_> = chunks
+            .iter()
+            .map(|chunk| {
+                let mut part = build.clone();
+                part.file(chunk);
+                scope.spawn(move || part.compile_intermediates())
+            })
+            .collect();
+        jobs.into_iter().flat_map(|job| job.join().expect("an engine compile job")).collect()
+    });
+    build.objects(&objects).compile("varlo_engine");
+}
+
+/// Spreads `sources` over at most CHUNKS files in `out_dir` of about equal size, largest source
+/// first, each including its share; returns the files.
+fn write_chunks(sources: &[PathBuf], out_dir: &Path) -> Vec<PathBuf> {
+    let mut sized: Vec<(u64, &PathBuf)> =
+        sources.iter().map(|s| (fs::metadata(s).map(|m| m.len()).unwrap_or(0), s)).collect();
+    // Largest first, ties by name, so the grouping depends on the sources alone.
+    sized.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
+    let mut chunks: Vec<(u64, String)> = vec![(0, String::new()); CHUNKS.min(sources.len())];
+    for (len, source) in sized {
+        let chunk = chunks.iter_mut().min_by_key(|c| c.0).expect("at least one chunk");
+        chunk.0 += len;
+        let path = fs::canonicalize(source).expect("an engine source path");
+        // Debug formatting quotes the path and escapes backslashes as a C string literal would.
+        chunk.1.push_str(&format!("#include {:?}\n", path.display().to_string()));
+    }
+    let mut files = Vec::new();
+    for (i, (_, text)) in chunks.iter().enumerate() {
+        let file = out_dir.join(format!("varlo_engine_{}.cpp", i));
+        fs::write(&file, text).expect("a generated engine source in OUT_DIR");
+        files.push(file);
+    }
+    files
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes a Rust source file with one struct of N fields (default 10,000) that derives the five
-varlo derives, for timing expansion. --no-derive writes the same struct without them, as the
-baseline that the compiler spends on the rest of the file."""
+varlo derives, every 16th field with a context attribute, for timing expansion. --no-derive writes
+the same struct without derives and attributes: the baseline that the compiler spends on the rest."""
 
 import argparse
 
@@ -19,10 +19,11 @@ def main():
         lines.append(f"#[derive({args.derives})]")
     lines.append("pub struct Wide {")
     for i in range(args.fields):
-        attr = "#[varlo(ctx = ::varlo::Endian::Big)] " if i % 16 == 15 else ""
+        attr = "#[varlo(ctx = ::varlo::Endian::Big)] " if i % 16 == 15 and not args.no_derive else ""
         lines.append(f"    {attr}pub f{i}: {TYPES[i % len(TYPES)]},")
     lines.append("}")
-    print("use varlo::{IOread, IOwrite, Pread, Pwrite, SizeWith};" if not args.no_derive else "")
+    if not args.no_derive:
+        print(f"use varlo::{{{args.derives}}};")
     print("\n".join(lines))
 
 

@@ -107,8 +107,9 @@ int main(int argc, char** argv) {
       varlo_free(&result);
     }
     total_best += best[3];
-    std::printf("%-8s decode %7.2f ms  expand %7.2f ms  encode %7.2f ms  whole call %7.2f ms  (%zu tokens, %zu bytes out)\n",
-                names[d], best[0], best[1], best[2], best[3], out_tokens, out_bytes);
+    std::printf(
+        "%-8s decode %7.2f ms  expand %7.2f ms  encode %7.2f ms  whole call %7.2f ms  (%zu tokens, %zu bytes out)\n",
+        names[d], best[0], best[1], best[2], best[3], out_tokens, out_bytes);
   }
   std::printf("all five calls: %.2f ms\n", total_best);
   return 0;

@@ -34,7 +34,13 @@ fn main() {
 
     let msvc = env::var("CARGO_CFG_TARGET_ENV").is_ok_and(|e| e == "msvc");
     let mut build = cc::Build::new();
-    build.cpp(true).std("c++20").include(dir).opt_level(OPT_LEVEL).debug(false).warnings(true);
+    build
+        .cpp(true)
+        .std("c++20")
+        .include(dir)
+        .opt_level(OPT_LEVEL)
+        .debug(false)
+        .warnings(true);
     if !msvc {
         build.flag("-fvisibility=hidden");
     }
@@ -50,7 +56,9 @@ fn main() {
                 scope.spawn(move || part.compile_intermediates())
             })
             .collect();
-        jobs.into_iter().flat_map(|job| job.join().expect("an engine compile job")).collect()
+        jobs.into_iter()
+            .flat_map(|job| job.join().expect("an engine compile job"))
+            .collect()
     });
     build.objects(&objects).compile("varlo_engine");
 }
@@ -58,17 +66,24 @@ fn main() {
 /// Spreads `sources` over at most CHUNKS files in `out_dir` of about equal size, largest source
 /// first, each including its share; returns the files.
 fn write_chunks(sources: &[PathBuf], out_dir: &Path) -> Vec<PathBuf> {
-    let mut sized: Vec<(u64, &PathBuf)> =
-        sources.iter().map(|s| (fs::metadata(s).map(|m| m.len()).unwrap_or(0), s)).collect();
+    let mut sized: Vec<(u64, &PathBuf)> = sources
+        .iter()
+        .map(|s| (fs::metadata(s).map(|m| m.len()).unwrap_or(0), s))
+        .collect();
     // Largest first, ties by name, so the grouping depends on the sources alone.
     sized.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
     let mut chunks: Vec<(u64, String)> = vec![(0, String::new()); CHUNKS.min(sources.len())];
     for (len, source) in sized {
-        let chunk = chunks.iter_mut().min_by_key(|c| c.0).expect("at least one chunk");
+        let chunk = chunks
+            .iter_mut()
+            .min_by_key(|c| c.0)
+            .expect("at least one chunk");
         chunk.0 += len;
         let path = fs::canonicalize(source).expect("an engine source path");
         // Debug formatting quotes the path and escapes backslashes as a C string literal would.
-        chunk.1.push_str(&format!("#include {:?}\n", path.display().to_string()));
+        chunk
+            .1
+            .push_str(&format!("#include {:?}\n", path.display().to_string()));
     }
     let mut files = Vec::new();
     for (i, (_, text)) in chunks.iter().enumerate() {

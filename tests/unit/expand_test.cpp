@@ -24,8 +24,9 @@ const std::string pread_close = "}; Ok((data, *offset)) } }";
 const std::string pread_trait = "::varlo::ctx::TryFromCtx<'a, ::varlo::Endian>";
 
 std::string pread_preds(const std::string& t) {
-  return t + ": ::varlo::ctx::TryFromCtx<'a, ::varlo::Endian, Error = ::varlo::Error> + ::std::marker::Copy, "
-             "::varlo::Error: ::std::convert::From<<" +
+  return t +
+         ": ::varlo::ctx::TryFromCtx<'a, ::varlo::Endian, Error = ::varlo::Error> + ::std::marker::Copy, "
+         "::varlo::Error: ::std::convert::From<<" +
          t + " as ::varlo::ctx::TryFromCtx<'a, ::varlo::Endian>>::Error>, <" + t +
          " as ::varlo::ctx::TryFromCtx<'a, ::varlo::Endian>>::Error: ::std::convert::From<varlo::Error>,";
 }
@@ -45,33 +46,31 @@ TEST(pread, items) {
            "0: src.gread_with::<u32>(offset, ctx)?, 1: src.gread_with::<u16>(offset, ctx)?," + pread_close},
       {"struct S {}", "impl<'a, > " + pread_trait + " for S where S: 'a" + pread_open + pread_close},
       {"struct S();", "impl<'a, > " + pread_trait + " for S where S: 'a" + pread_open + pread_close},
-      {"struct S<> { a: u8 }",
-       "impl<'a, > " + pread_trait + " for S<> where S<>: 'a" + pread_open + "a: src.gread_with::<u8>(offset, ctx)?," +
-           pread_close},
+      {"struct S<> { a: u8 }", "impl<'a, > " + pread_trait + " for S<> where S<>: 'a" + pread_open +
+                                   "a: src.gread_with::<u8>(offset, ctx)?," + pread_close},
       // Defaults may not stand in an impl's parameter list; the trailing comma stays.
-      {"struct S<T: Copy = u8,> { a: T }",
-       "impl<'a, T: Copy,> " + pread_trait + " for S<T> where " + pread_preds("T") + " S<T>: 'a" + pread_open +
-           "a: src.gread_with::<T>(offset, ctx)?," + pread_close},
+      {"struct S<T: Copy = u8,> { a: T }", "impl<'a, T: Copy,> " + pread_trait + " for S<T> where " + pread_preds("T") +
+                                               " S<T>: 'a" + pread_open + "a: src.gread_with::<T>(offset, ctx)?," +
+                                               pread_close},
       {"struct S<T, U> { a: T, b: Vec<U> }",
-       "impl<'a, T, U> " + pread_trait + " for S<T, U> where " + pread_preds("T") + pread_preds("U") +
-           " S<T, U>: 'a" + pread_open + "a: src.gread_with::<T>(offset, ctx)?, b: src.gread_with::<Vec<U> >(offset, ctx)?," +
+       "impl<'a, T, U> " + pread_trait + " for S<T, U> where " + pread_preds("T") + pread_preds("U") + " S<T, U>: 'a" +
+           pread_open + "a: src.gread_with::<T>(offset, ctx)?, b: src.gread_with::<Vec<U> >(offset, ctx)?," +
            pread_close},
-      {"struct S<'b> { a: &'b [u8] }",
-       "impl<'a, 'b> " + pread_trait + " for S<'b> where S<'b>: 'a" + pread_open +
-           "a: src.gread_with::<&'b [u8]>(offset, ctx)?," + pread_close},
-      {"struct S<'b, 'c: 'b> { a: &'c u8 }",
-       "impl<'a, 'b, 'c: 'b> " + pread_trait + " for S<'b, 'c> where S<'b, 'c>: 'a" + pread_open +
-           "a: src.gread_with::<&'c u8>(offset, ctx)?," + pread_close},
+      {"struct S<'b> { a: &'b [u8] }", "impl<'a, 'b> " + pread_trait + " for S<'b> where S<'b>: 'a" + pread_open +
+                                           "a: src.gread_with::<&'b [u8]>(offset, ctx)?," + pread_close},
+      {"struct S<'b, 'c: 'b> { a: &'c u8 }", "impl<'a, 'b, 'c: 'b> " + pread_trait +
+                                                 " for S<'b, 'c> where S<'b, 'c>: 'a" + pread_open +
+                                                 "a: src.gread_with::<&'c u8>(offset, ctx)?," + pread_close},
       // A declared 'a is the lifetime read from, so the struct can borrow from the input.
       {"struct P<'a> { #[varlo(ctx = 3)] payload: &'a [u8] }",
        "impl<'a> " + pread_trait + " for P<'a> where P<'a>: 'a" + pread_open +
            "payload: src.gread_with::<&'a [u8]>(offset, 3)?," + pread_close},
-      {"struct S<T> where T: Default { a: T }",
-       "impl<'a, T> " + pread_trait + " for S<T> where " + pread_preds("T") + " S<T>: 'a, T: Default" + pread_open +
-           "a: src.gread_with::<T>(offset, ctx)?," + pread_close},
-      {"struct S<const N: usize> { a: [u8; N] }",
-       "impl<'a, const N: usize> " + pread_trait + " for S<N> where S<N>: 'a" + pread_open +
-           "a: src.gread_with::<[u8; N]>(offset, ctx)?," + pread_close},
+      {"struct S<T> where T: Default { a: T }", "impl<'a, T> " + pread_trait + " for S<T> where " + pread_preds("T") +
+                                                    " S<T>: 'a, T: Default" + pread_open +
+                                                    "a: src.gread_with::<T>(offset, ctx)?," + pread_close},
+      {"struct S<const N: usize> { a: [u8; N] }", "impl<'a, const N: usize> " + pread_trait +
+                                                      " for S<N> where S<N>: 'a" + pread_open +
+                                                      "a: src.gread_with::<[u8; N]>(offset, ctx)?," + pread_close},
       {"#[derive(Debug)] /// doc\n pub(crate) struct S { #[varlo(ctx = ::varlo::Endian::Big)] pub a: u32 }",
        "impl<'a, > " + pread_trait + " for S where S: 'a" + pread_open +
            "a: src.gread_with::<u32>(offset, ::varlo::Endian::Big)?," + pread_close},
@@ -170,8 +169,9 @@ TEST(field_attribute, error_tokens_point_at_the_item) {
   EXPECT_EQ(e.items[at + 3].source, b);  // the message
 }
 
-const std::string pwrite_head = "type Error = ::varlo::Error; #[inline] fn try_into_ctx(self, dst: &mut [u8], ctx: "
-                                "::varlo::Endian) -> ::varlo::export::result::Result<usize, Self::Error>";
+const std::string pwrite_head =
+    "type Error = ::varlo::Error; #[inline] fn try_into_ctx(self, dst: &mut [u8], ctx: "
+    "::varlo::Endian) -> ::varlo::export::result::Result<usize, Self::Error>";
 const std::string pwrite_trait = "::varlo::ctx::TryIntoCtx<::varlo::Endian>";
 
 std::string pwrite_body(const std::string& writes) {
@@ -198,9 +198,8 @@ TEST(pwrite, items) {
            pwrite_body("dst.gwrite_with(&self.0, offset, ctx)?; for i in 0..4usize { dst.gwrite_with(&self.1[i], "
                        "offset, ctx)?; };") +
            "impl " + pwrite_trait + " for S " + pwrite_by_value_body},
-      {"struct S<> {}",
-       "impl<'a, > " + pwrite_trait + " for &'a S<> " + pwrite_body("") + "impl<> " + pwrite_trait + " for S<> " +
-           pwrite_by_value_body},
+      {"struct S<> {}", "impl<'a, > " + pwrite_trait + " for &'a S<> " + pwrite_body("") + "impl<> " + pwrite_trait +
+                            " for S<> " + pwrite_by_value_body},
       // Every field form: reference, slice reference (unit context), array of arrays, plain.
       {"struct S<'b> { r: &'b str, #[varlo(ctx = 5)] s: &'b [u8], t: &'b [u8; 4], m: &'b mut [u8], p: *const u8, "
        "q: (u8, u16), n: [[u8; 2]; 3] }",
@@ -213,7 +212,8 @@ TEST(pwrite, items) {
       // A malformed attribute on a slice reference is still reported.
       {"struct S<'b> { #[varlo(size)] s: &'b [u8] }",
        "impl<'a, 'b> " + pwrite_trait + " for &'a S<'b> " +
-           pwrite_body("dst.gwrite_with(self.s, offset, ::core::compile_error! { \"unrecognized attribute: size\" })?;") +
+           pwrite_body(
+               "dst.gwrite_with(self.s, offset, ::core::compile_error! { \"unrecognized attribute: size\" })?;") +
            "impl<'b> " + pwrite_trait + " for S<'b> where Self: ::std::marker::Copy, " + pwrite_by_value_body},
       {"struct S<T: Copy> { a: T }",
        "impl<'a, T: Copy> " + pwrite_trait + " for &'a S<T> where " + pwrite_entry("&'a T") +
@@ -224,8 +224,8 @@ TEST(pwrite, items) {
        "impl<'a, T, U> " + pwrite_trait + " for &'a S<T, U> where " + pwrite_entry("&'a T") + ", " +
            pwrite_entry("&'a U") + ", T: Default " +
            pwrite_body("dst.gwrite_with(&self.a, offset, ctx)?; dst.gwrite_with(&self.b, offset, ctx)?;") +
-           "impl<T, U> " + pwrite_trait + " for S<T, U> where Self: ::std::marker::Copy, " + pwrite_entry("T") +
-           ", " + pwrite_entry("U") + ", for<'b> &'b S<T, U>: " +
+           "impl<T, U> " + pwrite_trait + " for S<T, U> where Self: ::std::marker::Copy, " + pwrite_entry("T") + ", " +
+           pwrite_entry("U") + ", for<'b> &'b S<T, U>: " +
            "::varlo::ctx::TryIntoCtx<::varlo::Endian, Error = ::varlo::Error>, T: Default " + pwrite_by_value_body},
       // A declared 'a: the borrowed item takes a lifetime that nothing in the declaration names.
       {"struct Packet<'a> { len: u16, payload: &'a [u8] }",
@@ -241,18 +241,17 @@ TEST(pwrite, items) {
            "::varlo::ctx::TryIntoCtx<::varlo::Endian, Error = ::varlo::Error> " + pwrite_by_value_body},
       {"struct S<const N: usize> { a: [u8; 2] }",
        "impl<'a, const N: usize> " + pwrite_trait + " for &'a S<N> " +
-           pwrite_body("for i in 0..2usize { dst.gwrite_with(&self.a[i], offset, ctx)?; };") +
-           "impl<const N: usize> " + pwrite_trait + " for S<N> where Self: ::std::marker::Copy, " +
-           pwrite_by_value_body},
+           pwrite_body("for i in 0..2usize { dst.gwrite_with(&self.a[i], offset, ctx)?; };") + "impl<const N: usize> " +
+           pwrite_trait + " for S<N> where Self: ::std::marker::Copy, " + pwrite_by_value_body},
   };
   for (const expand_case& c : cases) expect_expansion(derive_id::pwrite, c.source, c.expected);
 }
 
 TEST(pwrite, array_lengths_are_written_afresh_in_decimal) {
   const expand_case cases[] = {
-      {"4", "4usize"},   {"0x10", "16usize"}, {"16usize", "16usize"}, {"1_0", "10usize"},
-      {"0", "0usize"},   {"16u8", "16usize"}, {"0b101", "5usize"},    {"0o17", "15usize"},
-      {"18446744073709551615", "18446744073709551615usize"},
+      {"4", "4usize"},     {"0x10", "16usize"}, {"16usize", "16usize"},
+      {"1_0", "10usize"},  {"0", "0usize"},     {"16u8", "16usize"},
+      {"0b101", "5usize"}, {"0o17", "15usize"}, {"18446744073709551615", "18446744073709551615usize"},
   };
   for (const expand_case& c : cases) {
     expect_expansion(derive_id::pwrite, "struct S { a: [u8; " + c.source + "] }",
@@ -266,8 +265,8 @@ const std::string size_head = "{ #[inline] fn size_with(ctx: &::varlo::Endian) -
 const std::string size_trait = "::varlo::ctx::SizeWith<::varlo::Endian>";
 
 TEST(size_with, items) {
-  const std::string plain = "impl " + size_trait + " for S " + size_head +
-                            " + <u32>::size_with(ctx) + (8usize * <u16>::size_with(ctx)) } }";
+  const std::string plain =
+      "impl " + size_trait + " for S " + size_head + " + <u32>::size_with(ctx) + (8usize * <u16>::size_with(ctx)) } }";
   const expand_case cases[] = {
       {"struct S { a: u32, b: [u16; 8] }", plain},
       {"struct S(u32, [u16; 0x8]);", plain},
@@ -276,7 +275,8 @@ TEST(size_with, items) {
       {"struct S<> { a: u8 }", "impl<> " + size_trait + " for S<> " + size_head + " + <u8>::size_with(ctx) } }"},
       {"struct S<'b, T: Copy = u8> { a: T, #[varlo(ctx = ::varlo::Endian::Big)] b: [[u8; 4]; 2], c: &'b u8 }",
        "impl<'b, T: Copy> " + size_trait + " for S<'b, T> where T: " + size_trait + " " + size_head +
-           " + <T>::size_with(ctx) + (2usize * <[u8; 4]>::size_with(&::varlo::Endian::Big)) + <&'b u8>::size_with(ctx) } }"},
+           " + <T>::size_with(ctx) + (2usize * <[u8; 4]>::size_with(&::varlo::Endian::Big)) + <&'b u8>::size_with(ctx) "
+           "} }"},
       {"struct S<'b> { #[varlo(ctx = E)] a: u8, b: [u8; 0] }",
        "impl<'b> " + size_trait + " for S<'b> where " + size_head +
            " + <u8>::size_with(&E) + (0usize * <u8>::size_with(ctx)) } }"},
@@ -348,14 +348,14 @@ TEST(iowrite, items) {
       {"struct S();", "impl<'a, > " + cwrite_trait + " for &'a S " + cwrite_body("") + "impl " + cwrite_trait +
                           " for S " + cwrite_by_value_body},
       {"struct S<T: Copy, U> where U: Default { #[varlo(ctx = e)] a: T }",
-       "impl<'a, T: Copy, U> " + cwrite_trait + " for &'a S<T, U> where T: " + pred + ", U: " + pred +
-           ", U: Default " +
+       "impl<'a, T: Copy, U> " + cwrite_trait + " for &'a S<T, U> where T: " + pred + ", U: " + pred + ", U: Default " +
            cwrite_body("dst.cwrite_with(self.a, *offset, e); *offset += ::varlo::export::mem::size_of::<T>(); ;") +
            "impl<T: Copy, U> " + cwrite_trait + " for S<T, U> where T: " + pred + ", U: " + pred + ", U: Default " +
            cwrite_by_value_body},
       {"struct P<'a> { a: &'a u8 }",
        "impl<'x, 'a> " + cwrite_trait + " for &'x P<'a> where " +
-           cwrite_body("dst.cwrite_with(self.a, *offset, ctx); *offset += ::varlo::export::mem::size_of::<&'a u8>(); ;") +
+           cwrite_body(
+               "dst.cwrite_with(self.a, *offset, ctx); *offset += ::varlo::export::mem::size_of::<&'a u8>(); ;") +
            "impl<'a> " + cwrite_trait + " for P<'a> where " + cwrite_by_value_body},
       {"struct S<const N: usize> { a: [u8; N] }",
        "impl<'a, const N: usize> " + cwrite_trait + " for &'a S<N> where " +

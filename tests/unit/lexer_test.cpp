@@ -53,7 +53,10 @@ TEST(lexer, identifiers_and_keywords) {
       {"foo _ _x x1 Self", "foo _ _x x1 Self"},
       {"struct fn pub(crate) where", "struct fn pub ( crate ) where"},
       {"r#type r#match", "r#type r#match"},
-      {"\xc3\xbc" "ber caf\xc3\xa9", "\xc3\xbc" "ber caf\xc3\xa9"},
+      {"\xc3\xbc"
+       "ber caf\xc3\xa9",
+       "\xc3\xbc"
+       "ber caf\xc3\xa9"},
       {"b c r br cr", "b c r br cr"},
   });
 }
@@ -82,7 +85,8 @@ TEST(lexer, string_literals) {
       {R"("" "a\"b" "\\" "\x41\u{e9}")", R"(L:"" L:"a\"b" L:"\\" L:"\x41\u{e9}")"},
       {"\"two\nlines\" \"cont\\\n   inued\"", "L:\"two\nlines\" L:\"cont\\\n   inued\""},
       {R"(b"x\xff" c"x\u{e9}" "x"sfx)", R"(L:b"x\xff" L:c"x\u{e9}" L:"x"sfx)"},
-      {R"(r"a\b" r#"a"b"# r##"a"#b"## br#"x"# cr"y" r"")", R"(L:r"a\b" L:r#"a"b"# L:r##"a"#b"## L:br#"x"# L:cr"y" L:r"")"},
+      {R"(r"a\b" r#"a"b"# r##"a"#b"## br#"x"# cr"y" r"")",
+       R"(L:r"a\b" L:r#"a"b"# L:r##"a"#b"## L:br#"x"# L:cr"y" L:r"")"},
       {R"(r#"x"#suffix)", R"(L:r#"x"#suffix)"},
   });
 }
@@ -261,9 +265,9 @@ TEST(lexer, positions_count_lines_and_characters) {
 // Whatever the bytes, the lexer either fails cleanly or hands back a well-formed tree.
 TEST(lexer, any_input_gives_a_tree_or_an_error) {
   const std::string_view pieces[] = {
-      "(", ")", "[", "]", "{", "}", "'", "\"", "\\", "/", "*", "//", "/*", "*/", "///", "//!", "/**",
-      "r", "#", "b", "c", "br", "r#", "\n", " ", "0", "1", "x", "e", ".", "_", "u{", "}", "\xc3",
-      "\xa9", "\xff", "\0", "'a", "'\\", "::", "=", "<", ">", "-", "0x", "0b", "1.", "\r",
+      "(",   ")",    "[",    "]",    "{",  "}",  "'",   "\"", "\\", "/", "*", "//", "/*", "*/", "///", "//!",
+      "/**", "r",    "#",    "b",    "c",  "br", "r#",  "\n", " ",  "0", "1", "x",  "e",  ".",  "_",   "u{",
+      "}",   "\xc3", "\xa9", "\xff", "\0", "'a", "'\\", "::", "=",  "<", ">", "-",  "0x", "0b", "1.",  "\r",
   };
   std::mt19937 random(12345);
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);

@@ -54,7 +54,8 @@ TEST(printer, compact_text_keeps_each_token_apart) {
       {"# [ doc = \"x\" ]", "#[doc=\"x\"]"},
       // A literal followed by a dot: "1.x" is safe only for a range.
       {"1 . foo 1 .. 2 1. . x 1 .= 2 x.0.1", "1 .foo 1..2 1. .x 1 .=2 x.0.1"},
-      {"0x1f . 0 0 .. 2 1u8 . 0 0x1fu8 . 0 1.0 . 0 1e5 . 0 \"s\" . 0", "0x1f .0 0..2 1u8.0 0x1fu8.0 1.0.0 1e5.0 \"s\".0"},
+      {"0x1f . 0 0 .. 2 1u8 . 0 0x1fu8 . 0 1.0 . 0 1e5 . 0 \"s\" . 0",
+       "0x1f .0 0..2 1u8.0 0x1fu8.0 1.0.0 1e5.0 \"s\".0"},
       // Prefixes and suffixes: these would fuse without their space.
       {"r #x b 'x' br \"s\" \"s\" suffix 1 u8 x 'a", "r #x b 'x' br \"s\" \"s\" suffix 1 u8 x 'a"},
       {"a / / b a / * b", "a/ /b a/ *b"},
@@ -67,10 +68,16 @@ TEST(printer, compact_text_keeps_each_token_apart) {
 }
 
 TEST(printer, invisible_groups_print_their_content) {
-  const tokens toks = {word(token_kind::ident, "a"), delim(token_kind::open, delimiter::none),
-                       word(token_kind::ident, "b"), punct('+'), word(token_kind::literal, "1"),
-                       delim(token_kind::close, delimiter::none), punct('.', true),
-                       delim(token_kind::open, delimiter::none), punct('.'), delim(token_kind::close, delimiter::none),
+  const tokens toks = {word(token_kind::ident, "a"),
+                       delim(token_kind::open, delimiter::none),
+                       word(token_kind::ident, "b"),
+                       punct('+'),
+                       word(token_kind::literal, "1"),
+                       delim(token_kind::close, delimiter::none),
+                       punct('.', true),
+                       delim(token_kind::open, delimiter::none),
+                       punct('.'),
+                       delim(token_kind::close, delimiter::none),
                        word(token_kind::literal, "2")};
   EXPECT_EQ(print_tokens(toks), "a b+1..2");
   EXPECT_EQ(print_pretty(toks), "a b + 1..2");
@@ -91,7 +98,8 @@ TEST(printer, pretty_layout_reads_like_rustfmt) {
       "#[automatically_derived] impl<'a, T: Fn() -> u8> ::varlo::ctx::TryFromCtx<'a, ::varlo::Endian> for &'a S<T> "
       "where T: 'a { type Error = ::varlo::Error; fn f(src: &'a [u8], ctx: ::varlo::Endian) -> "
       "Result<(Self, usize), Self::Error> { let offset = &mut 0; for i in 0..4usize { x[i] = *y - 1; } "
-      "let data = S { a: src.gread_with::<u32>(offset, ctx)?, b: m![1, 2] }; if a {} else { b } Ok((data, *offset)) } } "
+      "let data = S { a: src.gread_with::<u32>(offset, ctx)?, b: m![1, 2] }; if a {} else { b } Ok((data, *offset)) } "
+      "} "
       "impl X for Y {}");
   const std::string_view expected =
       "#[automatically_derived]\n"
@@ -120,11 +128,11 @@ TEST(printer, pretty_layout_reads_like_rustfmt) {
 
 // Builds a random token tree from a pool that holds every spacing hazard the printers know of.
 void random_tree(std::mt19937& random, tokens& out, int depth) {
-  static constexpr std::string_view idents[] = {"x", "r", "b", "br", "c", "cr", "e", "_", "self", "r#type", "impl",
-                                                "for", "mut", "u8", "\xc3\xa9"};
-  static constexpr std::string_view literals[] = {"1", "0", "1u8", "1.", "1.0", "0x1f", "1e5", "\"s\"", "r\"s\"",
-                                                  "r#\"s\"#", "'c'", "b'c'", "b\"s\"", "c\"s\"", "\"s\"x", "1_",
-                                                  "0b1", "0o7_", "1.5", "1e5", "0x1fu8"};
+  static constexpr std::string_view idents[] = {"x",    "r",      "b",    "br",  "c",   "cr", "e",       "_",
+                                                "self", "r#type", "impl", "for", "mut", "u8", "\xc3\xa9"};
+  static constexpr std::string_view literals[] = {"1",      "0",      "1u8",      "1.",   "1.0",  "0x1f",   "1e5",
+                                                  "\"s\"",  "r\"s\"", "r#\"s\"#", "'c'",  "b'c'", "b\"s\"", "c\"s\"",
+                                                  "\"s\"x", "1_",     "0b1",      "0o7_", "1.5",  "1e5",    "0x1fu8"};
   static constexpr std::string_view puncts = "=<>!~+-*/%^&|@.,;:#$?";
   std::uniform_int_distribution<int> kind(0, 9);
   std::uniform_int_distribution<int> count(0, 8);

@@ -26,8 +26,9 @@ void expect_items_or_stop(const tokens& in, const std::string& what) {
 
 // Groups nested far past the reader's limit, in every position a derive reads.
 TEST(robustness, deep_nesting_is_an_error) {
-  const std::string holes[] = {"struct S { a: $ }", "struct S { #[varlo(ctx = $)] a: u8 }", "struct S<T = $> {}",
-                               "struct S { a: [u8; $] }", "enum E { A = $ }", "struct S where $: Copy {}"};
+  const std::string holes[] = {"struct S { a: $ }",  "struct S { #[varlo(ctx = $)] a: u8 }",
+                               "struct S<T = $> {}", "struct S { a: [u8; $] }",
+                               "enum E { A = $ }",   "struct S where $: Copy {}"};
   for (const std::string& hole : holes) {
     const std::string source = hole.substr(0, hole.find('$')) + "X" + hole.substr(hole.find('$') + 1);
     tokens in = lex_ok(source);
@@ -64,8 +65,8 @@ TEST(robustness, deep_nesting_is_an_error) {
     if (source.find("varlo") != std::string::npos) {
       // Attribute errors are reported in the generated code instead.
       ASSERT_FALSE(e.stop) << *e.stop;
-      EXPECT_TRUE(std::any_of(e.items.begin(), e.items.end(),
-                              [](const token& t) { return is_ident(t, "compile_error"); }));
+      EXPECT_TRUE(
+          std::any_of(e.items.begin(), e.items.end(), [](const token& t) { return is_ident(t, "compile_error"); }));
       continue;
     }
     ASSERT_TRUE(e.stop) << source;

@@ -1,6 +1,8 @@
 // The token buffer between the compiler's side and the engine: decoding must reject every
 // malformed input without reading out of bounds, and encoding must reuse the compiler's own
 // tokens wherever the output holds them unchanged.
+#include "wire.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include "abi.h"
 #include "parser.hpp"
 #include "printer.hpp"
-#include "wire.hpp"
 
 namespace varlo {
 namespace {
@@ -30,11 +31,21 @@ void put_str(bytes& b, std::uint8_t tag, const std::string& s) {
 }
 
 // Input records.
-void in_open(bytes& b, std::uint8_t d) { b.insert(b.end(), {0, d}); }
-void in_close(bytes& b) { b.push_back(1); }
-void in_ident(bytes& b, const std::string& s) { put_str(b, 2, s); }
-void in_punct(bytes& b, char c, bool joint) { b.insert(b.end(), {3, std::uint8_t(c), std::uint8_t(joint)}); }
-void in_literal(bytes& b, const std::string& s) { put_str(b, 4, s); }
+void in_open(bytes& b, std::uint8_t d) {
+  b.insert(b.end(), {0, d});
+}
+void in_close(bytes& b) {
+  b.push_back(1);
+}
+void in_ident(bytes& b, const std::string& s) {
+  put_str(b, 2, s);
+}
+void in_punct(bytes& b, char c, bool joint) {
+  b.insert(b.end(), {3, std::uint8_t(c), std::uint8_t(joint)});
+}
+void in_literal(bytes& b, const std::string& s) {
+  put_str(b, 4, s);
+}
 
 tokens decode_ok(const bytes& b) {
   tokens out;
@@ -46,25 +57,25 @@ tokens decode_ok(const bytes& b) {
 // "struct S<'a> { x: &'a [u8; 4], }" as the compiler would hand it over.
 bytes sample_input() {
   bytes b;
-  in_ident(b, "struct");       // 0
-  in_ident(b, "S");            // 1
-  in_punct(b, '<', false);     // 2
-  in_punct(b, '\'', true);     // 3
-  in_ident(b, "a");            // 4
-  in_punct(b, '>', false);     // 5
-  in_open(b, 1);               // 6 {
-  in_ident(b, "x");            // 7
-  in_punct(b, ':', false);     // 8
-  in_punct(b, '&', false);     // 9
-  in_punct(b, '\'', true);     // 10
-  in_ident(b, "a");            // 11
-  in_open(b, 2);               // 12 [
-  in_ident(b, "u8");           // 13
-  in_punct(b, ';', false);     // 14
-  in_literal(b, "4");          // 15
-  in_close(b);                 // 16 ]
-  in_punct(b, ',', false);     // 17
-  in_close(b);                 // 18 }
+  in_ident(b, "struct");    // 0
+  in_ident(b, "S");         // 1
+  in_punct(b, '<', false);  // 2
+  in_punct(b, '\'', true);  // 3
+  in_ident(b, "a");         // 4
+  in_punct(b, '>', false);  // 5
+  in_open(b, 1);            // 6 {
+  in_ident(b, "x");         // 7
+  in_punct(b, ':', false);  // 8
+  in_punct(b, '&', false);  // 9
+  in_punct(b, '\'', true);  // 10
+  in_ident(b, "a");         // 11
+  in_open(b, 2);            // 12 [
+  in_ident(b, "u8");        // 13
+  in_punct(b, ';', false);  // 14
+  in_literal(b, "4");       // 15
+  in_close(b);              // 16 ]
+  in_punct(b, ',', false);  // 17
+  in_close(b);              // 18 }
   return b;
 }
 
@@ -199,10 +210,14 @@ TEST(decode_input, a_truncation_decodes_only_on_a_balanced_record_boundary) {
   std::vector<std::size_t> balanced = {0};
   for (std::size_t pos = 0, depth = 0; pos < full.size();) {
     const std::uint8_t tag = full[pos];
-    if (tag == 0) pos += 2, ++depth;
-    else if (tag == 1) pos += 1, --depth;
-    else if (tag == 3) pos += 3;
-    else pos += 5 + (full[pos + 1] | full[pos + 2] << 8);
+    if (tag == 0)
+      pos += 2, ++depth;
+    else if (tag == 1)
+      pos += 1, --depth;
+    else if (tag == 3)
+      pos += 3;
+    else
+      pos += 5 + (full[pos + 1] | full[pos + 2] << 8);
     if (depth == 0) balanced.push_back(pos);
   }
   for (std::size_t cut = 0; cut <= full.size(); ++cut) {
@@ -280,7 +295,10 @@ std::vector<std::string> render(const bytes& w) {
         break;
       }
       case 5: lines.push_back("copy " + std::to_string(u32())); break;
-      case 6: lines.push_back("text"); text(); break;
+      case 6:
+        lines.push_back("text");
+        text();
+        break;
       default: lines.push_back("bad tag"); return lines;
     }
   }
@@ -413,8 +431,8 @@ TEST(encode_output, made_runs_become_one_text_record_each) {
   const tokens in = decode_ok(sample_input());
   // "impl<'a> X for" copied-name "{ fn f() {} }"
   const tokens out = cat({
-      {made_ident("impl"), made_punct('<'), made_punct('\'', true), made_ident("a"), made_punct('>'),
-       made_ident("X"), made_ident("for")},
+      {made_ident("impl"), made_punct('<'), made_punct('\'', true), made_ident("a"), made_punct('>'), made_ident("X"),
+       made_ident("for")},
       copied(in, 1, 2),
       {made_open(delimiter::brace), made_ident("fn"), made_ident("f"), made_open(delimiter::paren),
        made_close(delimiter::paren), made_open(delimiter::brace), made_close(delimiter::brace),
@@ -464,8 +482,8 @@ TEST(encode_output, made_tokens_at_input_positions_carry_their_span) {
                              made_literal("\"unrecognized attribute: size\"", 16), made_close(delimiter::brace, 16)});
   EXPECT_EQ(render(encode_output(out, in)),
             (lines{"punct : joint @7", "punct : @7", "ident core @7", "punct : joint @7", "punct : @7",
-                   "ident compile_error @7", "punct ! @7", "open { @16",
-                   "literal \"unrecognized attribute: size\" @16", "close"}));
+                   "ident compile_error @7", "punct ! @7", "open { @16", "literal \"unrecognized attribute: size\" @16",
+                   "close"}));
 }
 
 TEST(encode_output, a_copy_must_equal_its_input_token) {
@@ -570,8 +588,9 @@ TEST(varlo_expand, expansion_copies_the_declared_name) {
     ASSERT_EQ(r.status, 0) << r.data;
     const lines records = render(bytes(r.data.begin(), r.data.end()));
     EXPECT_NE(std::find(records.begin(), records.end(), "copy 1"), records.end()) << d;
-    EXPECT_EQ(std::count(records.begin(), records.end(), "close"),
-              std::count_if(records.begin(), records.end(), [](const std::string& l) { return l.rfind("open", 0) == 0; }));
+    EXPECT_EQ(
+        std::count(records.begin(), records.end(), "close"),
+        std::count_if(records.begin(), records.end(), [](const std::string& l) { return l.rfind("open", 0) == 0; }));
   }
 }
 

@@ -74,12 +74,26 @@ fn main() -> Result<(), Box<dyn Error>> {
     let header: ElfHeader = bytes.pread_with(0, endian)?;
     println!("ELF header of {}", path.display());
     println!("  byte order            {endian:?}");
-    println!("  type                  {} ({})", header.kind, kind_name(header.kind));
-    println!("  machine               {} ({})", header.machine, machine_name(header.machine));
+    println!(
+        "  type                  {} ({})",
+        header.kind,
+        kind_name(header.kind)
+    );
+    println!(
+        "  machine               {} ({})",
+        header.machine,
+        machine_name(header.machine)
+    );
     println!("  version               {}", header.version);
     println!("  entry point           {:#x}", header.entry);
-    println!("  program headers at    {} ({} of {} bytes)", header.program_headers, header.program_header_count, header.program_header_size);
-    println!("  section headers at    {} ({} of {} bytes)", header.section_headers, header.section_header_count, header.section_header_size);
+    println!(
+        "  program headers at    {} ({} of {} bytes)",
+        header.program_headers, header.program_header_count, header.program_header_size
+    );
+    println!(
+        "  section headers at    {} ({} of {} bytes)",
+        header.section_headers, header.section_header_count, header.section_header_size
+    );
     println!("  section names index   {}", header.section_names_index);
     println!("  flags                 {:#x}", header.flags);
     println!("  header size           {}", header.header_size);
@@ -90,7 +104,9 @@ fn main() -> Result<(), Box<dyn Error>> {
     if count != size || written != bytes[..size] {
         return Err("the header written back differs from the file's bytes".into());
     }
-    println!("wrote the header back with Pwrite: {count} bytes, the same as the file's first {size}");
+    println!(
+        "wrote the header back with Pwrite: {count} bytes, the same as the file's first {size}"
+    );
 
     let streamed: ElfHeader = bytes.cread_with(0, endian);
     let mut again = vec![0u8; size];

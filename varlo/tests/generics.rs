@@ -2,6 +2,8 @@
 //! bounds, where clauses and const parameters.
 
 #![cfg(feature = "derive")]
+// Writing through a reference is one of the two write paths under test.
+#![allow(clippy::needless_borrows_for_generic_args)]
 
 mod common;
 

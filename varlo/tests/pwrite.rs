@@ -2,6 +2,8 @@
 //! value, and a buffer that is too short is an error that writes nothing past its end.
 
 #![cfg(feature = "derive")]
+// Writing through a reference is one of the two write paths under test.
+#![allow(clippy::needless_borrows_for_generic_args)]
 
 mod common;
 

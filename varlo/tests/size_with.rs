@@ -2,6 +2,8 @@
 //! the same to all the derives that read them.
 
 #![cfg(feature = "derive")]
+// Pwrite writes a zero-length array with an empty loop, `0..0usize`, which this lint reports.
+#![allow(clippy::reversed_empty_ranges)]
 
 mod common;
 
@@ -118,7 +120,7 @@ fn sizes_add_up_over_fields_and_contexts() {
         (EmptyNamed::size_with(&LE), 0),
         (EmptyTuple::size_with(&BE), 0),
         (Small::size_with(&LE), 3),
-        (Mixed::size_with(&LE), 1 + 8 + 6 + 3 + 6 + 0 + 5),
+        (Mixed::size_with(&LE), [1, 8, 6, 3, 6, 0, 5].iter().sum()),
         (Mixed::size_with(&BE), 29),
     ];
     for (i, (got, want)) in cases.into_iter().enumerate() {

@@ -1,6 +1,8 @@
 //! The stream derives IOread and IOwrite on real bytes, and all five derives on one struct.
 
 #![cfg(feature = "derive")]
+// Pwrite writes a zero-length array with an empty loop, `0..0usize`, which this lint reports.
+#![allow(clippy::reversed_empty_ranges)]
 
 mod common;
 

@@ -69,7 +69,11 @@ struct Entries {
 pub fn expand(derive: Derive, input: TokenStream) -> TokenStream {
     let mut records = Vec::new();
     let entries = encode_input(input, &mut records);
-    let mut raw = RawResult { data: std::ptr::null_mut(), len: 0, status: 1 };
+    let mut raw = RawResult {
+        data: std::ptr::null_mut(),
+        len: 0,
+        status: 1,
+    };
     // SAFETY: `records` outlives the call and `raw` is a valid place for the result.
     unsafe { varlo_expand(derive as u32, records.as_ptr(), records.len(), &mut raw) };
     let expanded = Expanded(raw);
@@ -107,7 +111,10 @@ fn delimiter_code(d: Delimiter) -> u8 {
 /// Writes one input record per token into `out`, walking groups with an explicit stack, and
 /// returns the tokens by record index.
 fn encode_input(input: TokenStream, out: &mut Vec<u8>) -> Entries {
-    let mut entries = Entries { trees: Vec::new(), closes: Vec::new() };
+    let mut entries = Entries {
+        trees: Vec::new(),
+        closes: Vec::new(),
+    };
     let mut stack = vec![(input.into_iter(), None::<Group>)];
     while let Some((iter, _)) = stack.last_mut() {
         let Some(tree) = iter.next() else {
@@ -153,13 +160,17 @@ struct Records<'a> {
 
 impl<'a> Records<'a> {
     fn u8(&mut self) -> u8 {
-        let Some(&b) = self.bytes.get(self.pos) else { internal("truncated output record") };
+        let Some(&b) = self.bytes.get(self.pos) else {
+            internal("truncated output record")
+        };
         self.pos += 1;
         b
     }
 
     fn u32(&mut self) -> u32 {
-        let Some(b) = self.bytes.get(self.pos..self.pos + 4) else { internal("truncated output record") };
+        let Some(b) = self.bytes.get(self.pos..self.pos + 4) else {
+            internal("truncated output record")
+        };
         self.pos += 4;
         u32::from_le_bytes([b[0], b[1], b[2], b[3]])
     }
@@ -180,7 +191,9 @@ fn internal(what: &str) -> ! {
 
 impl Entries {
     fn get(&self, k: u32) -> &TokenTree {
-        self.trees.get(k as usize).unwrap_or_else(|| internal("output names an input token that does not exist"))
+        self.trees
+            .get(k as usize)
+            .unwrap_or_else(|| internal("output names an input token that does not exist"))
     }
 
     /// The position of input record `k`: a group's opening or closing delimiter by which record
@@ -219,7 +232,12 @@ struct Frame {
 
 impl Frame {
     fn new(delimiter: Delimiter, span: Span) -> Frame {
-        Frame { delimiter, span, streams: Vec::new(), trees: Vec::new() }
+        Frame {
+            delimiter,
+            span,
+            streams: Vec::new(),
+            trees: Vec::new(),
+        }
     }
 
     fn push_stream(&mut self, stream: TokenStream) {
@@ -264,7 +282,11 @@ fn decode_output(bytes: &[u8], entries: &Entries) -> TokenStream {
                 let (delimiter, span) = (frame.delimiter, frame.span);
                 let mut group = Group::new(delimiter, frame.finish());
                 group.set_span(span);
-                stack.last_mut().unwrap().trees.push(TokenTree::Group(group));
+                stack
+                    .last_mut()
+                    .unwrap()
+                    .trees
+                    .push(TokenTree::Group(group));
             }
             TAG_IDENT => {
                 let span = entries.span(r.u32());
@@ -277,7 +299,11 @@ fn decode_output(bytes: &[u8], entries: &Entries) -> TokenStream {
             }
             TAG_PUNCT => {
                 let ch = char::from(r.u8());
-                let spacing = if r.u8() == 1 { Spacing::Joint } else { Spacing::Alone };
+                let spacing = if r.u8() == 1 {
+                    Spacing::Joint
+                } else {
+                    Spacing::Alone
+                };
                 let mut punct = Punct::new(ch, spacing);
                 punct.set_span(entries.span(r.u32()));
                 current.trees.push(TokenTree::Punct(punct));
@@ -285,8 +311,8 @@ fn decode_output(bytes: &[u8], entries: &Entries) -> TokenStream {
             TAG_LITERAL => {
                 let span = entries.span(r.u32());
                 let text = r.text();
-                let mut literal =
-                    Literal::from_str(text).unwrap_or_else(|_| internal(&format!("bad literal in output: {}", text)));
+                let mut literal = Literal::from_str(text)
+                    .unwrap_or_else(|_| internal(&format!("bad literal in output: {}", text)));
                 literal.set_span(span);
                 current.trees.push(TokenTree::Literal(literal));
             }

@@ -36,9 +36,9 @@ where
 
 /// Asserts that `value` writes exactly `bytes` with `ctx` and says so, and that into every shorter
 /// buffer the write fails, touching nothing past the buffer and putting only right bytes in it.
-pub fn check_write<T: Clone>(value: T, bytes: &[u8], ctx: Endian)
+pub fn check_write<T>(value: T, bytes: &[u8], ctx: Endian)
 where
-    T: TryIntoCtx<Endian, Error = Error>,
+    T: Clone + TryIntoCtx<Endian, Error = Error>,
 {
     let mut out = vec![UNTOUCHED; bytes.len() + 3];
     assert_eq!(

@@ -62,8 +62,12 @@ token make_literal(std::string text) {
   return t;
 }
 
-token make_usize(std::uint64_t value) { return make_literal(std::to_string(value) + "usize"); }
+token make_usize(std::uint64_t value) {
+  return make_literal(std::to_string(value) + "usize");
+}
 
-token make_unsuffixed(std::uint64_t value) { return make_literal(std::to_string(value)); }
+token make_unsuffixed(std::uint64_t value) {
+  return make_literal(std::to_string(value));
+}
 
 }  // namespace varlo

@@ -32,6 +32,8 @@ token make_usize(std::uint64_t value);
 // "0", "1", ...: a positional field's accessor.
 token make_unsuffixed(std::uint64_t value);
 
-inline token_span one(const token& t) { return token_span(&t, 1); }
+inline token_span one(const token& t) {
+  return token_span(&t, 1);
+}
 
 }  // namespace varlo

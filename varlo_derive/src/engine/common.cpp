@@ -33,8 +33,7 @@ void put_type_args(builder& b, const tokens& in, const generics& g) {
   if (g.gt) put(b, slice(in, range{*g.gt, *g.gt + 1}));
 }
 
-void put_declared_where(builder& b, const tokens& in, const generics& g, bool clause_written,
-                        bool trailing_comma) {
+void put_declared_where(builder& b, const tokens& in, const generics& g, bool clause_written, bool trailing_comma) {
   if (g.where_predicates.empty()) return;
   if (!clause_written) {
     put(b, "where");

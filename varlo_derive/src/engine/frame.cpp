@@ -18,11 +18,21 @@ expansion dispatch(const tokens& in, const derive_input& d, std::string_view der
   return generate(in, d.name, d.fields, d.gen);
 }
 
-expansion impl_try_from_ctx(const tokens& in, const derive_input& d) { return dispatch(in, d, "Pread", impl_struct); }
-expansion impl_pwrite(const tokens& in, const derive_input& d) { return dispatch(in, d, "Pwrite", impl_try_into_ctx); }
-expansion impl_size_with(const tokens& in, const derive_input& d) { return dispatch(in, d, "SizeWith", size_with); }
-expansion impl_from_ctx(const tokens& in, const derive_input& d) { return dispatch(in, d, "IOread", impl_cread_struct); }
-expansion impl_iowrite(const tokens& in, const derive_input& d) { return dispatch(in, d, "IOwrite", impl_into_ctx); }
+expansion impl_try_from_ctx(const tokens& in, const derive_input& d) {
+  return dispatch(in, d, "Pread", impl_struct);
+}
+expansion impl_pwrite(const tokens& in, const derive_input& d) {
+  return dispatch(in, d, "Pwrite", impl_try_into_ctx);
+}
+expansion impl_size_with(const tokens& in, const derive_input& d) {
+  return dispatch(in, d, "SizeWith", size_with);
+}
+expansion impl_from_ctx(const tokens& in, const derive_input& d) {
+  return dispatch(in, d, "IOread", impl_cread_struct);
+}
+expansion impl_iowrite(const tokens& in, const derive_input& d) {
+  return dispatch(in, d, "IOwrite", impl_into_ctx);
+}
 
 }  // namespace
 

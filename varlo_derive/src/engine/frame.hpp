@@ -18,7 +18,9 @@ struct expansion {
   std::optional<std::string> stop;
 };
 
-inline expansion stopped(std::string message) { return {{}, std::move(message)}; }
+inline expansion stopped(std::string message) {
+  return {{}, std::move(message)};
+}
 
 // Expands one derive on the tokens of one declaration.
 expansion expand(derive_id derive, const tokens& input);

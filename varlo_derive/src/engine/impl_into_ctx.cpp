@@ -16,8 +16,9 @@ void put_where(builder& b, const tokens& in, const generics& g) {
     bool first = true;
     for (const generic_param& p : g.params) {
       if (p.kind != param_kind::type) continue;
-      put(b, first ? "$: ::varlo::ctx::IntoCtx<::varlo::Endian> + ::std::marker::Copy"
-                   : ", $: ::varlo::ctx::IntoCtx<::varlo::Endian> + ::std::marker::Copy",
+      put(b,
+          first ? "$: ::varlo::ctx::IntoCtx<::varlo::Endian> + ::std::marker::Copy"
+                : ", $: ::varlo::ctx::IntoCtx<::varlo::Endian> + ::std::marker::Copy",
           {slice(in, p.name)});
       first = false;
     }
@@ -58,7 +59,9 @@ expansion impl_into_ctx(const tokens& in, std::uint32_t name, field_list fields,
   put(b, "> ::varlo::ctx::IntoCtx<::varlo::Endian> for &" + lifetime + " $", {type_name});
   put_type_args(b, in, g);
   put_where(b, in, g);
-  put(b, "{ #[inline] fn into_ctx(self, dst: &mut [u8], ctx: ::varlo::Endian) { use ::varlo::Cwrite; let offset = &mut 0;");
+  put(b,
+      "{ #[inline] fn into_ctx(self, dst: &mut [u8], ctx: ::varlo::Endian) { use ::varlo::Cwrite; let offset = &mut "
+      "0;");
   for (const tokens& write : writes) put(b, "$;", {write});
   put(b, "; } }");
 

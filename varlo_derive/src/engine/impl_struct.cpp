@@ -9,8 +9,7 @@ namespace {
 
 // "name: src.gread_with::<Type>(offset, ctx)?", the type taken out of any invisible groups.
 tokens impl_field(const tokens& in, const tokens& accessor, range type, const std::optional<context_expr>& ctx) {
-  for (type_shape shape = classify_type(in, type); shape.kind == type_kind::group;
-       shape = classify_type(in, type)) {
+  for (type_shape shape = classify_type(in, type); shape.kind == type_kind::group; shape = classify_type(in, type)) {
     type = shape.inner;
   }
   const token ctx_ident = make_ident("ctx");

@@ -37,9 +37,7 @@ expansion impl_pwrite_field(const tokens& in, range type, const tokens& accessor
         put(b, "dst.gwrite_with(self.$, offset, $)?", {accessor, context});
       }
       break;
-    default:
-      put(b, "dst.gwrite_with(&self.$, offset, $)?", {accessor, context});
-      break;
+    default: put(b, "dst.gwrite_with(&self.$, offset, $)?", {accessor, context}); break;
   }
   return {std::move(b.out), std::nullopt};
 }

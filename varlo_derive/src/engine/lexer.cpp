@@ -14,12 +14,28 @@ namespace {
 // one of these follows it without a space.
 bool is_punct_char(char c) {
   switch (c) {
-    case '=': case '<': case '>': case '!': case '~': case '+': case '-': case '*': case '/':
-    case '%': case '^': case '&': case '|': case '@': case '.': case ',': case ';': case ':':
-    case '#': case '$': case '?':
-      return true;
-    default:
-      return false;
+    case '=':
+    case '<':
+    case '>':
+    case '!':
+    case '~':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '^':
+    case '&':
+    case '|':
+    case '@':
+    case '.':
+    case ',':
+    case ';':
+    case ':':
+    case '#':
+    case '$':
+    case '?': return true;
+    default: return false;
   }
 }
 
@@ -30,11 +46,17 @@ bool is_ident_start(char c) {
   return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u >= 0x80;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
-bool is_ident_continue(char c) { return is_ident_start(c) || is_digit(c); }
+bool is_ident_continue(char c) {
+  return is_ident_start(c) || is_digit(c);
+}
 
-bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_hex_digit(char c) {
+  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 unsigned hex_value(char c) {
   if (is_digit(c)) return static_cast<unsigned>(c - '0');
@@ -68,7 +90,9 @@ struct lexer {
 
 // The byte at `i`, or NUL past the end; callers that scan to a terminator test the end explicitly,
 // so a NUL byte in the source is never mistaken for the end.
-char at(const lexer& l, std::size_t i) { return i < l.src.size() ? l.src[i] : '\0'; }
+char at(const lexer& l, std::size_t i) {
+  return i < l.src.size() ? l.src[i] : '\0';
+}
 
 bool fail(lexer& l, std::size_t offset, std::string message) {
   l.error.offset = static_cast<std::uint32_t>(offset);
@@ -113,9 +137,13 @@ bool scan_escape(lexer& l, quote_mode mode, bool in_string) {
   const std::size_t start = l.pos;
   const char c = at(l, l.pos + 1);
   switch (c) {
-    case 'n': case 'r': case 't': case '\\': case '0': case '\'': case '"':
-      l.pos += 2;
-      return true;
+    case 'n':
+    case 'r':
+    case 't':
+    case '\\':
+    case '0':
+    case '\'':
+    case '"': l.pos += 2; return true;
     case '\n':
       if (!in_string) break;
       l.pos += 2;
@@ -128,7 +156,8 @@ bool scan_escape(lexer& l, quote_mode mode, bool in_string) {
       const char h = at(l, l.pos + 2);
       const char lo = at(l, l.pos + 3);
       if (!is_hex_digit(h) || !is_hex_digit(lo)) return fail(l, start, "invalid \\x escape: two hex digits expected");
-      if (mode == quote_mode::text && hex_value(h) > 7) return fail(l, start, "\\x escape out of range: must be at most \\x7f");
+      if (mode == quote_mode::text && hex_value(h) > 7)
+        return fail(l, start, "\\x escape out of range: must be at most \\x7f");
       l.pos += 4;
       return true;
     }
@@ -140,7 +169,8 @@ bool scan_escape(lexer& l, quote_mode mode, bool in_string) {
       unsigned digits = 0;
       for (char d = at(l, l.pos); d != '}'; d = at(l, ++l.pos)) {
         if (d == '_' && digits > 0) continue;
-        if (!is_hex_digit(d) || digits == 6) return fail(l, start, "invalid unicode escape: one to six hex digits expected");
+        if (!is_hex_digit(d) || digits == 6)
+          return fail(l, start, "invalid unicode escape: one to six hex digits expected");
         value = value * 16 + hex_value(d);
         ++digits;
       }
@@ -151,8 +181,7 @@ bool scan_escape(lexer& l, quote_mode mode, bool in_string) {
       ++l.pos;
       return true;
     }
-    default:
-      break;
+    default: break;
   }
   return fail(l, start, "unknown character escape");
 }
@@ -303,8 +332,8 @@ bool scan_word(lexer& l) {
     l.pos += 2;
     skip_ident_rest(l);
     if (is_reserved_raw_name(l.src.substr(start + 2, l.pos - start - 2))) {
-      return fail(l, start, "`" + std::string(l.src.substr(start + 2, l.pos - start - 2)) +
-                                "` cannot be a raw identifier");
+      return fail(l, start,
+                  "`" + std::string(l.src.substr(start + 2, l.pos - start - 2)) + "` cannot be a raw identifier");
     }
     push_text(l, token_kind::ident, start, l.pos);
     return true;
@@ -430,7 +459,9 @@ bool scan_block_comment(lexer& l) {
   return push_doc(l, inner, l.src.substr(start + 3, l.pos - 2 - (start + 3)), start);
 }
 
-char closing_char(delimiter d) { return d == delimiter::paren ? ')' : d == delimiter::bracket ? ']' : '}'; }
+char closing_char(delimiter d) {
+  return d == delimiter::paren ? ')' : d == delimiter::bracket ? ']' : '}';
+}
 
 bool open_group(lexer& l, delimiter d) {
   const std::size_t offset = l.pos++;
@@ -460,7 +491,9 @@ bool close_group(lexer& l, delimiter d) {
   return true;
 }
 
-bool is_whitespace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_whitespace(char c) {
+  return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 bool scan_token(lexer& l) {
   const char c = l.src[l.pos];
@@ -487,8 +520,7 @@ bool scan_token(lexer& l) {
       if (at(l, l.pos + 1) == '/') return scan_line_comment(l);
       if (at(l, l.pos + 1) == '*') return scan_block_comment(l);
       break;
-    default:
-      break;
+    default: break;
   }
   if (is_digit(c)) return scan_number(l);
   if (is_ident_start(c)) return scan_word(l);

@@ -24,7 +24,9 @@ struct parser {
 // A parser over the content of the group that opens at `open`, one level deeper than `outer`.
 parser enter_group(const parser& outer, std::uint32_t open);
 
-inline bool at_end(const parser& p) { return p.pos >= p.end; }
+inline bool at_end(const parser& p) {
+  return p.pos >= p.end;
+}
 // The token `ahead` positions on, or nullptr past the end.
 const token* peek(const parser& p, std::uint32_t ahead = 0);
 bool peek_punct(const parser& p, char c, std::uint32_t ahead = 0);
@@ -40,9 +42,9 @@ bool fail(parser& p, std::string_view what);
 // Records `message` as given, at tokens [first, last].
 bool fail_at(parser& p, std::uint32_t first, std::uint32_t last, std::string message);
 
-bool parse_expr(parser& p);         // one expression, stopping before a "," or the end
-bool parse_type(parser& p);         // one type
-bool parse_path(parser& p);         // a path as in an attribute: segments joined by "::", optional leading "::"
+bool parse_expr(parser& p);  // one expression, stopping before a "," or the end
+bool parse_type(parser& p);  // one type
+bool parse_path(parser& p);  // a path as in an attribute: segments joined by "::", optional leading "::"
 bool parse_outer_attrs(parser& p, std::vector<attribute>& out);
 
 }  // namespace varlo

@@ -9,14 +9,20 @@ namespace varlo {
 namespace printing {
 namespace {
 
-bool is_word(const token& t) { return t.kind == token_kind::ident || t.kind == token_kind::literal; }
+bool is_word(const token& t) {
+  return t.kind == token_kind::ident || t.kind == token_kind::literal;
+}
 
 bool is_visible(const token& t) {
   return !((t.kind == token_kind::open || t.kind == token_kind::close) && t.delim == delimiter::none);
 }
 
-char open_char(delimiter d) { return d == delimiter::paren ? '(' : d == delimiter::bracket ? '[' : '{'; }
-char close_char(delimiter d) { return d == delimiter::paren ? ')' : d == delimiter::bracket ? ']' : '}'; }
+char open_char(delimiter d) {
+  return d == delimiter::paren ? '(' : d == delimiter::bracket ? '[' : '{';
+}
+char close_char(delimiter d) {
+  return d == delimiter::paren ? ')' : d == delimiter::bracket ? ']' : '}';
+}
 
 void put_text(std::string& out, const token& t) {
   switch (t.kind) {
@@ -34,7 +40,9 @@ std::size_t next_visible(token_span toks, std::size_t i) {
   return i;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Whether a "." written right after this literal could become part of it: an unsuffixed integer,
 // or "1." before another dot. Strings, chars, floats with digits after their dot or an exponent,
@@ -64,8 +72,8 @@ bool needs_space(const token& a, const token& b, token_span rest) {
   // `a` is an identifier or a literal: another word would merge with it or become its suffix.
   if (is_word(b)) return true;
   if (b.kind != token_kind::punct) return false;
-  if (b.ch == '\'') return true;                                // "b'x" and "r'..." are prefixes
-  if (b.ch == '#') return a.kind == token_kind::ident;          // "r#x" is a raw identifier
+  if (b.ch == '\'') return true;                        // "b'x" and "r'..." are prefixes
+  if (b.ch == '#') return a.kind == token_kind::ident;  // "r#x" is a raw identifier
   if (b.ch == '.' && a.kind == token_kind::literal && takes_a_dot(a.text)) {
     // "1" and "." glued would read "1.0" or "1.=" as a float, but "1..2" as a range.
     const std::size_t after = next_visible(rest, 0);
@@ -86,15 +94,15 @@ struct op_entry {
 // Longest first, so that a joint run splits into the operators the parser sees; "<<" and ">>" are
 // left out, since in types they are two angle brackets.
 constexpr op_entry op_table[] = {
-    {"<<=", op_space::both},      {">>=", op_space::both},   {"...", op_space::none},   {"..=", op_space::none},
-    {"::", op_space::none},       {"->", op_space::both},    {"=>", op_space::both},    {"==", op_space::both},
-    {"!=", op_space::both},       {"<=", op_space::both},    {">=", op_space::both},    {"&&", op_space::binary},
-    {"||", op_space::both},       {"+=", op_space::both},    {"-=", op_space::both},    {"*=", op_space::both},
-    {"/=", op_space::both},       {"%=", op_space::both},    {"^=", op_space::both},    {"&=", op_space::both},
-    {"|=", op_space::both},       {"..", op_space::none},    {"=", op_space::both},     {"<", op_space::angle_open},
-    {">", op_space::angle_close}, {"+", op_space::both},     {"-", op_space::binary},   {"*", op_space::binary},
-    {"/", op_space::both},        {"%", op_space::both},     {"^", op_space::both},     {"&", op_space::binary},
-    {"|", op_space::binary},      {"@", op_space::both},     {",", op_space::after},    {";", op_space::after},
+    {"<<=", op_space::both},      {">>=", op_space::both}, {"...", op_space::none}, {"..=", op_space::none},
+    {"::", op_space::none},       {"->", op_space::both},  {"=>", op_space::both},  {"==", op_space::both},
+    {"!=", op_space::both},       {"<=", op_space::both},  {">=", op_space::both},  {"&&", op_space::binary},
+    {"||", op_space::both},       {"+=", op_space::both},  {"-=", op_space::both},  {"*=", op_space::both},
+    {"/=", op_space::both},       {"%=", op_space::both},  {"^=", op_space::both},  {"&=", op_space::both},
+    {"|=", op_space::both},       {"..", op_space::none},  {"=", op_space::both},   {"<", op_space::angle_open},
+    {">", op_space::angle_close}, {"+", op_space::both},   {"-", op_space::binary}, {"*", op_space::binary},
+    {"/", op_space::both},        {"%", op_space::both},   {"^", op_space::both},   {"&", op_space::binary},
+    {"|", op_space::binary},      {"@", op_space::both},   {",", op_space::after},  {";", op_space::after},
     {":", op_space::after},
 };
 
@@ -106,8 +114,8 @@ op_entry match_op(std::string_view run) {
 }
 
 bool is_spaced_keyword(const token& t) {
-  constexpr std::string_view keywords[] = {"as",  "dyn", "else", "for", "if",     "impl",   "in",    "let",
-                                           "match", "move", "mut", "ref", "return", "unsafe", "use", "where", "while"};
+  constexpr std::string_view keywords[] = {"as",   "dyn", "else", "for",    "if",     "impl", "in",    "let",  "match",
+                                           "move", "mut", "ref",  "return", "unsafe", "use",  "where", "while"};
   if (t.kind != token_kind::ident) return false;
   for (std::string_view k : keywords) {
     if (t.text == k) return true;
@@ -148,7 +156,9 @@ struct layout {
   std::vector<bool> angles;  // open angle brackets, innermost last: whether they follow "impl"/"for"
 };
 
-std::size_t angle_base(const layout& l) { return l.groups.empty() ? 0 : l.groups.back().angle_base; }
+std::size_t angle_base(const layout& l) {
+  return l.groups.empty() ? 0 : l.groups.back().angle_base;
+}
 
 void newline(layout& l) {
   if (l.line_start) return;
@@ -166,7 +176,9 @@ void emit(layout& l, const token& t, bool space) {
   put_text(l.out, t);
 }
 
-bool is_operand(left x) { return x == left::word || x == left::lifetime || x == left::close; }
+bool is_operand(left x) {
+  return x == left::word || x == left::lifetime || x == left::close;
+}
 
 // Splits the joint run of puncts from `i` into operators, keeps the angle brackets in step, and
 // returns the spacing of the first; `run_end` receives what the last leaves behind.
@@ -208,8 +220,8 @@ bool space_before_punct(const layout& l, op_space first, const token& t) {
     case left::quote: return false;
     case left::op_spaced: return true;
     case left::impl_generics: return t.ch != ',' && t.ch != '>' && t.ch != ';';
-    case left::keyword: return !(t.ch == '<' || t.ch == ',' || t.ch == ';' || t.ch == '.' || t.ch == '?' ||
-                                 (t.ch == ':' && !t.joint));
+    case left::keyword:
+      return !(t.ch == '<' || t.ch == ',' || t.ch == ';' || t.ch == '.' || t.ch == '?' || (t.ch == ':' && !t.joint));
     default: return first == op_space::both;
   }
 }
@@ -246,8 +258,8 @@ void pretty_punct(layout& l, token_span toks, std::size_t i, bool mandatory) {
     }
   }
   emit(l, t, space);
-  const bool run_goes_on = t.joint && i + 1 < toks.size() && toks[i + 1].kind == token_kind::punct &&
-                           toks[i + 1].ch != '\'';
+  const bool run_goes_on =
+      t.joint && i + 1 < toks.size() && toks[i + 1].kind == token_kind::punct && toks[i + 1].ch != '\'';
   if (t.ch == '\'' && t.joint) {
     l.last = left::quote;
   } else if (run_goes_on) {
@@ -262,8 +274,9 @@ void pretty_punct(layout& l, token_span toks, std::size_t i, bool mandatory) {
 void pretty_open(layout& l, token_span toks, std::size_t i, bool mandatory) {
   const token& t = toks[i];
   const bool space = t.delim == delimiter::brace ? l.last != left::start : mandatory || space_before_open(l.last);
-  const bool attribute = t.delim == delimiter::bracket && i > 0 &&
-                         (is_punct(toks[i - 1], '#') || (i > 1 && is_punct(toks[i - 1], '!') && is_punct(toks[i - 2], '#')));
+  const bool attribute =
+      t.delim == delimiter::bracket && i > 0 &&
+      (is_punct(toks[i - 1], '#') || (i > 1 && is_punct(toks[i - 1], '!') && is_punct(toks[i - 2], '#')));
   emit(l, t, space);
   l.groups.push_back({t.delim, attribute, l.angles.size()});
   l.last = left::start;

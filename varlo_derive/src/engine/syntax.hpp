@@ -19,7 +19,9 @@ struct range {
   std::uint32_t size() const { return end - begin; }
 };
 
-inline token_span slice(const tokens& in, range r) { return token_span(in).subspan(r.begin, r.size()); }
+inline token_span slice(const tokens& in, range r) {
+  return token_span(in).subspan(r.begin, r.size());
+}
 
 // A reader error: the offending tokens (first and last, for the compiler to underline) and what
 // was expected there.
@@ -30,9 +32,9 @@ struct syntax_error {
 };
 
 struct attribute {
-  range all;    // "#" through the bracket group
-  range path;   // the path inside the brackets
-  range args;   // what follows the path inside the brackets: empty, "= value" or one group
+  range all;   // "#" through the bracket group
+  range path;  // the path inside the brackets
+  range args;  // what follows the path inside the brackets: empty, "= value" or one group
   bool inner = false;
 };
 
@@ -40,12 +42,12 @@ enum class param_kind : std::uint8_t { lifetime, type, constant };
 
 struct generic_param {
   param_kind kind = param_kind::type;
-  range attrs;               // outer attributes before the parameter
-  range name;                // identifier; for a lifetime "'" and its identifier
-  range bounds;              // after ":" (lifetime and type parameters); the type of a const parameter
-  range default_value;       // after "=", empty without a default
-  range declared;            // the whole parameter as written, without the comma
-  range without_default;     // the parameter as written up to its " = default"
+  range attrs;                         // outer attributes before the parameter
+  range name;                          // identifier; for a lifetime "'" and its identifier
+  range bounds;                        // after ":" (lifetime and type parameters); the type of a const parameter
+  range default_value;                 // after "=", empty without a default
+  range declared;                      // the whole parameter as written, without the comma
+  range without_default;               // the parameter as written up to its " = default"
   std::optional<std::uint32_t> comma;  // the "," written after it
 };
 
@@ -53,9 +55,9 @@ struct generics {
   std::optional<std::uint32_t> lt;  // "<" as written
   std::optional<std::uint32_t> gt;  // ">" as written
   std::vector<generic_param> params;
-  range params_written;             // everything between "<" and ">", commas as written
+  range params_written;  // everything between "<" and ">", commas as written
   std::optional<std::uint32_t> where_token;
-  range where_predicates;           // after "where", as written (a trailing "," included)
+  range where_predicates;  // after "where", as written (a trailing "," included)
 };
 
 struct field {

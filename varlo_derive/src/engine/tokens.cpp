@@ -26,7 +26,8 @@ bool same_tokens(token_span a, token_span b) {
         break;
       case token_kind::punct: {
         if (x.ch != y.ch) return false;
-        const bool fusable = i + 1 < a.size() && a[i + 1].kind == token_kind::punct && forms_operator(x.ch, a[i + 1].ch);
+        const bool fusable =
+            i + 1 < a.size() && a[i + 1].kind == token_kind::punct && forms_operator(x.ch, a[i + 1].ch);
         if (fusable && x.joint != y.joint) return false;
         break;
       }

@@ -24,17 +24,21 @@ struct token {
   char ch = 0;                        // punct
   std::int32_t jump = 0;              // open: distance to its close; close: negative distance to its open
   std::uint32_t source = call_site;
-  std::string text;                   // ident (a raw one keeps its "r#"), literal as written
+  std::string text;  // ident (a raw one keeps its "r#"), literal as written
 };
 
 using tokens = std::vector<token>;
 using token_span = std::span<const token>;
 
-inline bool is_punct(const token& t, char c) { return t.kind == token_kind::punct && t.ch == c; }
+inline bool is_punct(const token& t, char c) {
+  return t.kind == token_kind::punct && t.ch == c;
+}
 inline bool is_ident(const token& t, std::string_view s) {
   return t.kind == token_kind::ident && t.text == s;
 }
-inline bool is_open(const token& t, delimiter d) { return t.kind == token_kind::open && t.delim == d; }
+inline bool is_open(const token& t, delimiter d) {
+  return t.kind == token_kind::open && t.delim == d;
+}
 
 // True when the two puncts, joint, make one of the language's operators.
 bool forms_operator(char first, char second);
@@ -44,6 +48,8 @@ bool forms_operator(char first, char second);
 bool same_tokens(token_span a, token_span b);
 
 // Appends a balanced sequence (copies keep their sources and relative group jumps).
-inline void append(tokens& out, token_span piece) { out.insert(out.end(), piece.begin(), piece.end()); }
+inline void append(tokens& out, token_span piece) {
+  out.insert(out.end(), piece.begin(), piece.end());
+}
 
 }  // namespace varlo

@@ -49,7 +49,9 @@ bool malformed(std::string& error, std::size_t offset, std::string_view what) {
   return false;
 }
 
-void put_u8(std::vector<std::uint8_t>& w, std::uint8_t v) { w.push_back(v); }
+void put_u8(std::vector<std::uint8_t>& w, std::uint8_t v) {
+  w.push_back(v);
+}
 
 void put_u32(std::vector<std::uint8_t>& w, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) w.push_back(std::uint8_t(v >> (8 * i)));
@@ -68,9 +70,7 @@ void put_made(std::vector<std::uint8_t>& w, const token& t, std::uint32_t span) 
       put_u8(w, std::uint8_t(t.delim));
       put_u32(w, span);
       break;
-    case token_kind::close:
-      put_u8(w, tag_close);
-      break;
+    case token_kind::close: put_u8(w, tag_close); break;
     case token_kind::ident:
       put_u8(w, tag_ident);
       put_u32(w, span);

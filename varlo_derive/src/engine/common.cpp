@@ -44,6 +44,23 @@ void put_declared_where(builder& b, const tokens& in, const generics& g, bool cl
   if (trailing_comma && !is_punct(b.out.back(), ',')) put(b, ",");
 }
 
+void put_bounded_where(builder& b, const tokens& in, const generics& g, std::string_view bound) {
+  const bool clause = !g.params.empty();
+  if (clause) {
+    put(b, "where");
+    bool first = true;
+    for (const generic_param& p : g.params) {
+      if (p.kind != param_kind::type) continue;
+      if (!first) put(b, ",");
+      first = false;
+      put(b, slice(in, p.name));
+      put(b, ":");
+      put(b, bound);
+    }
+  }
+  put_declared_where(b, in, g, clause);
+}
+
 std::string borrow_lifetime(const tokens& in, const generics& g) {
   return declares_lifetime(in, g, "a") ? fresh_lifetime(in, "x") : "'a";
 }

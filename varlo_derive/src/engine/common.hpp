@@ -25,6 +25,10 @@ void put_declared_generics(builder& b, const tokens& in, const generics& g);
 // "<'b, T, N>" with the declaration's own brackets: each parameter by its name alone.
 void put_type_args(builder& b, const tokens& in, const generics& g);
 
+// For a declaration with generic parameters, "where" and "T: bound" for each type parameter, with
+// "," between them; then the declaration's own predicates as by `put_declared_where`.
+void put_bounded_where(builder& b, const tokens& in, const generics& g, std::string_view bound);
+
 // Appends the declaration's own where predicates to the where clause just written (or opens one
 // when `clause_written` is false), with a "," between them and predicates already there; with
 // `trailing_comma` they end in "," like the generated ones.

@@ -6,27 +6,8 @@
 
 namespace varlo {
 
-namespace {
-
-// "where T: IntoCtx<Endian> + Copy, ..." for a generic declaration, then its own predicates.
-void put_where(builder& b, const tokens& in, const generics& g) {
-  const bool clause = !g.params.empty();
-  if (clause) {
-    put(b, "where");
-    bool first = true;
-    for (const generic_param& p : g.params) {
-      if (p.kind != param_kind::type) continue;
-      put(b,
-          first ? "$: ::varlo::ctx::IntoCtx<::varlo::Endian> + ::std::marker::Copy"
-                : ", $: ::varlo::ctx::IntoCtx<::varlo::Endian> + ::std::marker::Copy",
-          {slice(in, p.name)});
-      first = false;
-    }
-  }
-  put_declared_where(b, in, g, clause);
-}
-
-}  // namespace
+// What each type parameter must be for the fields to be written.
+constexpr std::string_view into_ctx_bound = "::varlo::ctx::IntoCtx<::varlo::Endian> + ::std::marker::Copy";
 
 expansion impl_into_ctx(const tokens& in, std::uint32_t name, field_list fields, const generics& g) {
   std::vector<tokens> writes;
@@ -58,7 +39,7 @@ expansion impl_into_ctx(const tokens& in, std::uint32_t name, field_list fields,
   put_params(b, in, g);
   put(b, "> ::varlo::ctx::IntoCtx<::varlo::Endian> for &" + lifetime + " $", {type_name});
   put_type_args(b, in, g);
-  put_where(b, in, g);
+  put_bounded_where(b, in, g, into_ctx_bound);
   put(b,
       "{ #[inline] fn into_ctx(self, dst: &mut [u8], ctx: ::varlo::Endian) { use ::varlo::Cwrite; let offset = &mut "
       "0;");
@@ -69,7 +50,7 @@ expansion impl_into_ctx(const tokens& in, std::uint32_t name, field_list fields,
   put_declared_generics(b, in, g);
   put(b, "::varlo::ctx::IntoCtx<::varlo::Endian> for $", {type_name});
   put_type_args(b, in, g);
-  put_where(b, in, g);
+  put_bounded_where(b, in, g, into_ctx_bound);
   put(b, "{ #[inline] fn into_ctx(self, dst: &mut [u8], ctx: ::varlo::Endian) { (&self).into_ctx(dst, ctx) } }");
   return {std::move(b.out), std::nullopt};
 }

@@ -34,18 +34,7 @@ expansion size_with(const tokens& in, std::uint32_t name, field_list fields, con
   put_declared_generics(b, in, g);
   put(b, "::varlo::ctx::SizeWith<::varlo::Endian> for $", {slice(in, range{name, name + 1})});
   put_type_args(b, in, g);
-  const bool clause = !g.params.empty();
-  if (clause) {
-    put(b, "where");
-    bool first = true;
-    for (const generic_param& p : g.params) {
-      if (p.kind != param_kind::type) continue;
-      put(b, first ? "$: ::varlo::ctx::SizeWith<::varlo::Endian>" : ", $: ::varlo::ctx::SizeWith<::varlo::Endian>",
-          {slice(in, p.name)});
-      first = false;
-    }
-  }
-  put_declared_where(b, in, g, clause);
+  put_bounded_where(b, in, g, "::varlo::ctx::SizeWith<::varlo::Endian>");
   put(b, "{ #[inline] fn size_with(ctx: &::varlo::Endian) -> usize { 0");
   for (const tokens& term : terms) put(b, "+ $", {term});
   put(b, "} }");

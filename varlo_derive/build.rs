@@ -47,19 +47,28 @@ fn main() {
 
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR set by cargo"));
     let chunks = write_chunks(&sources, &out_dir);
-    let objects: Vec<PathBuf> = std::thread::scope(|scope| {
-        let jobs: Vec<_> = chunks
-            .iter()
-            .map(|chunk| {
-                let mut part = build.clone();
-                part.file(chunk);
-                scope.spawn(move || part.compile_intermediates())
-            })
-            .collect();
-        jobs.into_iter()
-            .flat_map(|job| job.join().expect("an engine compile job"))
-            .collect()
-    });
+    // As many compilers at once as cargo grants this build script.
+    let jobs = env::var("NUM_JOBS")
+        .ok()
+        .and_then(|n| n.parse().ok())
+        .unwrap_or(CHUNKS)
+        .clamp(1, CHUNKS);
+    let mut objects = Vec::new();
+    for batch in chunks.chunks(jobs) {
+        std::thread::scope(|scope| {
+            let running: Vec<_> = batch
+                .iter()
+                .map(|chunk| {
+                    let mut part = build.clone();
+                    part.file(chunk);
+                    scope.spawn(move || part.compile_intermediates())
+                })
+                .collect();
+            for job in running {
+                objects.extend(job.join().expect("an engine compile job"));
+            }
+        });
+    }
     build.objects(&objects).compile("varlo_engine");
 }
 
@@ -79,11 +88,10 @@ fn write_chunks(sources: &[PathBuf], out_dir: &Path) -> Vec<PathBuf> {
             .min_by_key(|c| c.0)
             .expect("at least one chunk");
         chunk.0 += len;
-        let path = fs::canonicalize(source).expect("an engine source path");
-        // Debug formatting quotes the path and escapes backslashes as a C string literal would.
-        chunk
-            .1
-            .push_str(&format!("#include {:?}\n", path.display().to_string()));
+        // Found through the include path, so that no file system path is written into C++ text.
+        let name = source.file_name().and_then(|n| n.to_str());
+        let name = name.expect("an engine source named in UTF-8");
+        chunk.1.push_str(&format!("#include \"{}\"\n", name));
     }
     let mut files = Vec::new();
     for (i, (_, text)) in chunks.iter().enumerate() {

@@ -61,11 +61,15 @@ fn main() -> Result<(), Box<dyn Error>> {
     if !bytes.starts_with(b"\x7fELF") {
         return Err(format!("{} is not an ELF file", path.display()).into());
     }
-    if bytes[4] != 2 {
+    // The identification bytes say the class and in which byte order the rest is written.
+    let (class, encoding) = match bytes[4..] {
+        [class, encoding, ..] => (class, encoding),
+        _ => return Err(format!("{} is cut short in its identification", path.display()).into()),
+    };
+    if class != 2 {
         return Err("only 64-bit ELF files are read by this example".into());
     }
-    // The identification bytes say in which byte order the rest is written.
-    let endian = match bytes[5] {
+    let endian = match encoding {
         1 => Endian::Little,
         2 => Endian::Big,
         other => return Err(format!("unknown ELF data encoding {other}").into()),

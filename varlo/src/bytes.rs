@@ -156,6 +156,89 @@ macro_rules! copy_impls {
 
 copy_impls!((), Endian);
 
+/// Checks that `bytes` are as long as the length context says, then copies them as they are.
+#[inline]
+fn copy_exact(bytes: &[u8], len: usize, dst: &mut [u8]) -> Result<usize, Error> {
+    if bytes.len() != len {
+        return Err(Error::BadInput {
+            size: len,
+            msg: "length differs from the context",
+        });
+    }
+    copy_in(bytes, dst)
+}
+
+/// Writes the bytes that a read with the same length context gives back: a slice of another
+/// length is `Error::BadInput`.
+///
+/// ```
+/// use varlo::{Error, Pwrite};
+///
+/// let mut bytes = [0u8; 3];
+/// assert_eq!(bytes.pwrite_with(&b"ab"[..], 1, 2), Ok(2));
+/// assert_eq!(bytes, *b"\0ab");
+/// assert_eq!(
+///     bytes.pwrite_with(&b"abc"[..], 0, 2),
+///     Err(Error::BadInput { size: 2, msg: "length differs from the context" })
+/// );
+/// ```
+impl TryIntoCtx<usize> for &[u8] {
+    type Error = Error;
+
+    #[inline]
+    fn try_into_ctx(self, dst: &mut [u8], len: usize) -> Result<usize, Error> {
+        copy_exact(self, len, dst)
+    }
+}
+
+/// Writes the text's UTF-8 bytes, which must be as many as the length context says, so that a
+/// read with the same context gives the text back.
+///
+/// ```
+/// use varlo::{Error, Pwrite};
+///
+/// let mut bytes = [0u8; 3];
+/// assert_eq!(bytes.pwrite_with("hé", 0, 3), Ok(3));
+/// assert_eq!(&bytes, "hé".as_bytes());
+/// assert!(matches!(bytes.pwrite_with("hé", 0, 2), Err(Error::BadInput { size: 2, .. })));
+/// ```
+impl TryIntoCtx<usize> for &str {
+    type Error = Error;
+
+    #[inline]
+    fn try_into_ctx(self, dst: &mut [u8], len: usize) -> Result<usize, Error> {
+        copy_exact(self.as_bytes(), len, dst)
+    }
+}
+
+/// A byte slice read with a length context takes that length.
+///
+/// ```
+/// use varlo::ctx::SizeWith;
+///
+/// assert_eq!(<&[u8]>::size_with(&5), 5);
+/// ```
+impl SizeWith<usize> for &[u8] {
+    #[inline]
+    fn size_with(len: &usize) -> usize {
+        *len
+    }
+}
+
+/// Text read with a length context takes that many bytes.
+///
+/// ```
+/// use varlo::ctx::SizeWith;
+///
+/// assert_eq!(<&str>::size_with(&5), 5);
+/// ```
+impl SizeWith<usize> for &str {
+    #[inline]
+    fn size_with(len: &usize) -> usize {
+        *len
+    }
+}
+
 #[cfg(test)]
 mod tests {
     use crate::{Error, Pread, Pwrite, BE, LE};

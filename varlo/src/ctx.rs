@@ -87,7 +87,9 @@ pub trait FromCtx<Ctx: Copy = ()> {
 
 /// Writes a value to the start of a byte slice that is known to be long enough.
 ///
-/// There is no error path: an impl panics when `dst` is too short, before it writes anything.
+/// There is no error path: an impl panics when `dst` is too short. [`Cwrite`](crate::Cwrite)
+/// checks the whole `size_of::<Self>()` before it calls one, so through it nothing is written then;
+/// called directly, a derived impl may have written its leading fields before it panics.
 ///
 /// ```
 /// use varlo::ctx::IntoCtx;

@@ -8,6 +8,10 @@ use core::mem::size_of;
 /// A value of type `N` is taken to occupy `size_of::<N>()` bytes, as in [`Cread`](crate::Cread).
 /// A write that does not fit panics before it writes anything.
 ///
+/// Write derived structs by value: for a reference `N` is the reference, so the size checked up
+/// front is a pointer's, not the struct's, and a small struct written through a reference into a
+/// buffer of its own size panics although it fits.
+///
 /// ```
 /// use varlo::{Cwrite, LE};
 ///

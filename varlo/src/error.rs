@@ -52,7 +52,7 @@ impl fmt::Display for Error {
             Error::TooBig { size, len } => {
                 write!(f, "type is too big ({size}) for the bytes left ({len})")
             }
-            Error::BadOffset(offset) => write!(f, "bad offset {offset}"),
+            Error::BadOffset(offset) => write!(f, "offset {offset} is past the end of the bytes"),
             Error::BadInput { size, msg } => write!(f, "bad input: {msg} (size {size})"),
             Error::Custom(text) => f.write_str(text),
         }
@@ -80,7 +80,7 @@ mod tests {
                 Error::TooBig { size: 12, len: 4 },
                 "type is too big (12) for the bytes left (4)",
             ),
-            (Error::BadOffset(9), "bad offset 9"),
+            (Error::BadOffset(9), "offset 9 is past the end of the bytes"),
             (
                 Error::BadInput {
                     size: 3,

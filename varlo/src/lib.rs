@@ -42,8 +42,9 @@
 //!
 //! # Deriving
 //!
-//! With the default feature `derive`, the five derives stand beside the traits of the same name:
-//! `use varlo::{Pread, Pwrite};` brings in trait and derive at once. Every derived impl takes an
+//! With the default feature `derive`, the crate's root holds the five derives; `Pread` and
+//! `Pwrite` stand beside the traits of the same name, so `use varlo::{Pread, Pwrite};` brings in
+//! trait and derive at once. The `SizeWith` trait is in [`ctx`]. Every derived impl takes an
 //! [`Endian`] and hands it on to each field; the fields are read and written in declaration order,
 //! one after the other.
 //!
@@ -148,8 +149,89 @@ pub use error::{Error, Result};
 pub use pread::Pread;
 pub use pwrite::Pwrite;
 
+/// Derives [`TryFromCtx`](ctx::TryFromCtx) with an [`Endian`] for a struct: its fields are read in
+/// declaration order, each with the caller's context or the one its `#[varlo(ctx = ...)]` names.
+///
+/// ```
+/// use varlo::{Pread, BE, LE};
+///
+/// #[derive(Debug, PartialEq, Pread)]
+/// struct Pair(u8, #[varlo(ctx = BE)] u16);
+///
+/// assert_eq!([1u8, 0, 2].pread_with::<Pair>(0, LE), Ok(Pair(1, 2)));
+/// ```
 #[cfg(feature = "derive")]
-pub use varlo_derive::{IOread, IOwrite, Pread, Pwrite, SizeWith};
+pub use varlo_derive::Pread;
+
+/// Derives [`TryIntoCtx`](ctx::TryIntoCtx) with an [`Endian`] for a struct and a reference to it:
+/// its fields are written in declaration order.
+///
+/// ```
+/// use varlo::{Pwrite, LE};
+///
+/// #[derive(Pwrite)]
+/// struct Pair(u8, u16);
+///
+/// let mut bytes = [0u8; 3];
+/// assert_eq!(bytes.pwrite_with(&Pair(1, 2), 0, LE), Ok(3));
+/// assert_eq!(bytes, [1, 2, 0]);
+/// ```
+#[cfg(feature = "derive")]
+pub use varlo_derive::Pwrite;
+
+/// Derives [`SizeWith`](ctx::SizeWith) with an [`Endian`] for a struct: the sum of its fields'
+/// sizes, an array's being its length times its element's.
+///
+/// ```
+/// use varlo::ctx::SizeWith as _;
+/// use varlo::{SizeWith, LE};
+///
+/// #[derive(SizeWith)]
+/// struct Record {
+///     id: u32,
+///     name: [u8; 8],
+/// }
+///
+/// assert_eq!(Record::size_with(&LE), 12);
+/// ```
+#[cfg(feature = "derive")]
+pub use varlo_derive::SizeWith;
+
+/// Derives [`FromCtx`](ctx::FromCtx) with an [`Endian`] for a struct: its fields are read in order,
+/// each at the offset their types' in-memory sizes give, without an error path.
+///
+/// ```
+/// use varlo::{Cread, IOread, BE};
+///
+/// #[derive(Debug, PartialEq, IOread)]
+/// struct Sample {
+///     time: u16,
+///     level: [u8; 2],
+/// }
+///
+/// assert_eq!([0u8, 1, 2, 3].cread_with::<Sample>(0, BE), Sample { time: 1, level: [2, 3] });
+/// ```
+#[cfg(feature = "derive")]
+pub use varlo_derive::IOread;
+
+/// Derives [`IntoCtx`](ctx::IntoCtx) with an [`Endian`] for a struct and a reference to it: its
+/// fields are written in order, each at the offset their types' in-memory sizes give.
+///
+/// ```
+/// use varlo::{Cwrite, IOwrite, BE};
+///
+/// #[derive(IOwrite)]
+/// struct Sample {
+///     time: u16,
+///     level: [u8; 2],
+/// }
+///
+/// let mut bytes = [0u8; 4];
+/// bytes.cwrite_with(Sample { time: 1, level: [2, 3] }, 0, BE);
+/// assert_eq!(bytes, [0, 1, 2, 3]);
+/// ```
+#[cfg(feature = "derive")]
+pub use varlo_derive::IOwrite;
 
 /// Paths of the core library that derived code names through this crate, so that it does not
 /// depend on what the user's crate has in scope under names such as `Result` or `mem`.
@@ -159,6 +241,7 @@ pub use varlo_derive::{IOread, IOwrite, Pread, Pwrite, SizeWith};
 /// let ok: varlo::export::result::Result<u8, ()> = Ok(1);
 /// assert_eq!(ok, Ok(1));
 /// ```
+#[doc(hidden)]
 pub mod export {
     pub use core::mem;
     pub use core::result;

@@ -5,5 +5,5 @@
 #[test]
 fn misuse_is_reported() {
     let cases = trybuild::TestCases::new();
-    cases.compile_fail("../tests/compile_fail/*.rs");
+    cases.compile_fail("tests/compile_fail/*.rs");
 }

@@ -8,7 +8,8 @@
 mod common;
 
 use common::{check_pread_pwrite, check_read, check_write, UNTOUCHED};
-use varlo::{Endian, Error, Pread, Pwrite, BE, LE};
+use varlo::ctx::SizeWith as _;
+use varlo::{Endian, Error, Pread, Pwrite, SizeWith, BE, LE};
 
 #[derive(Debug, PartialEq, Clone, varlo::Pread, varlo::Pwrite)]
 struct Header {
@@ -86,7 +87,7 @@ fn empty_structs_write_nothing() {
     assert_eq!(out, [UNTOUCHED; 2]);
 }
 
-#[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite)]
+#[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith)]
 struct Packet<'a> {
     len: u16,
     #[varlo(ctx = 3)]
@@ -105,6 +106,7 @@ fn a_packet_reads_zero_copy_and_writes_back_by_reference_and_by_value() {
         }
     );
     assert!(std::ptr::eq(packet.payload.as_ptr(), &input[2]));
+    assert_eq!(Packet::size_with(&LE), 5);
     check_read(&packet, &input[..5], LE);
     // The slice is written whole with the unit context, whatever its read context says.
     check_write(&packet, &input[..5], LE);
@@ -116,6 +118,34 @@ fn a_packet_reads_zero_copy_and_writes_back_by_reference_and_by_value() {
         },
         b"\x01\x02hello",
         BE,
+    );
+}
+
+/// Text read with a length context is written back with it, and must be that long.
+#[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith)]
+struct Label<'a> {
+    id: u8,
+    #[varlo(ctx = 3)]
+    name: &'a str,
+}
+
+#[test]
+fn text_round_trips_at_its_context_length() {
+    let input = *b"\x07h\xc3\xa9";
+    let label = Label { id: 7, name: "hé" };
+    assert_eq!(Label::size_with(&BE), 4);
+    check_pread_pwrite(&label, &input, LE);
+    let mut out = [0u8; 8];
+    let long = Label {
+        id: 7,
+        name: "hello",
+    };
+    assert_eq!(
+        out.pwrite_with(long, 0, LE),
+        Err(Error::BadInput {
+            size: 3,
+            msg: "length differs from the context"
+        })
     );
 }
 

@@ -14,7 +14,8 @@ pub fn derive_pread(input: TokenStream) -> TokenStream {
     bridge::expand(bridge::Derive::Pread, input)
 }
 
-/// Implements `::varlo::ctx::TryIntoCtx` for a struct and a reference to it, writing its fields in order.
+/// Implements `::varlo::ctx::TryIntoCtx` for a struct and a reference to it, writing its fields
+/// in order.
 #[proc_macro_derive(Pwrite, attributes(varlo))]
 pub fn derive_pwrite(input: TokenStream) -> TokenStream {
     bridge::expand(bridge::Derive::Pwrite, input)
@@ -32,7 +33,8 @@ pub fn derive_ioread(input: TokenStream) -> TokenStream {
     bridge::expand(bridge::Derive::IOread, input)
 }
 
-/// Implements `::varlo::ctx::IntoCtx` for a struct and a reference to it, writing its fields without an error path.
+/// Implements `::varlo::ctx::IntoCtx` for a struct and a reference to it, writing its fields
+/// without an error path.
 #[proc_macro_derive(IOwrite, attributes(varlo))]
 pub fn derive_iowrite(input: TokenStream) -> TokenStream {
     bridge::expand(bridge::Derive::IOwrite, input)

@@ -125,7 +125,9 @@ TEST(field_attribute, context_expression) {
       {"#[varlo(ctx = x.f::<u8>(1) + { 2 })]", "x.f::<u8>(1) + { 2 }"},
       {"#[varlo(ctx = if c { A } else { B })]", "if c { A } else { B }"},
       {"#[varlo(ctx = a, size)]", "::core::compile_error! { \"unrecognized attribute: size\" }"},
+      {"#[varlo(type = 1)]", "::core::compile_error! { \"unrecognized attribute: type\" }"},
       {"#[varlo(a::b = 1)]", "::core::compile_error! { \"unrecognized and invalid attribute\" }"},
+      {"#[varlo(a::fn)]", "::core::compile_error! { \"unrecognized and invalid attribute\" }"},
       {"#[varlo(::ctx = 1)]", "::core::compile_error! { \"unrecognized and invalid attribute\" }"},
       {"#[varlo]", any_error},
       {"#[varlo = 1]", any_error},
@@ -227,6 +229,12 @@ TEST(pwrite, items) {
            "impl<T, U> " + pwrite_trait + " for S<T, U> where Self: ::std::marker::Copy, " + pwrite_entry("T") + ", " +
            pwrite_entry("U") + ", for<'b> &'b S<T, U>: " +
            "::varlo::ctx::TryIntoCtx<::varlo::Endian, Error = ::varlo::Error>, T: Default " + pwrite_by_value_body},
+      // In the borrowed item `Self` is the reference, so the declaration's `Self` becomes the struct.
+      {"struct S<T: From<Self>> where Self: Default { a: T }",
+       "impl<'a, T: From<S<T> > > " + pwrite_trait + " for &'a S<T> where " + pwrite_entry("&'a T") +
+           ", S<T>: Default " + pwrite_body("dst.gwrite_with(&self.a, offset, ctx)?;") + "impl<T: From<Self> > " +
+           pwrite_trait + " for S<T> where Self: ::std::marker::Copy, " + pwrite_entry("T") + ", for<'b> &'b S<T>: " +
+           "::varlo::ctx::TryIntoCtx<::varlo::Endian, Error = ::varlo::Error>, Self: Default " + pwrite_by_value_body},
       // A declared 'a: the borrowed item takes a lifetime that nothing in the declaration names.
       {"struct Packet<'a> { len: u16, payload: &'a [u8] }",
        "impl<'x, 'a> " + pwrite_trait + " for &'x Packet<'a> " +
@@ -352,6 +360,10 @@ TEST(iowrite, items) {
            cwrite_body("dst.cwrite_with(self.a, *offset, e); *offset += ::varlo::export::mem::size_of::<T>(); ;") +
            "impl<T: Copy, U> " + cwrite_trait + " for S<T, U> where T: " + pred + ", U: " + pred + ", U: Default " +
            cwrite_by_value_body},
+      {"struct S<T> where Self: Default { a: T }",
+       "impl<'a, T> " + cwrite_trait + " for &'a S<T> where T: " + pred + ", S<T>: Default " +
+           cwrite_body("dst.cwrite_with(self.a, *offset, ctx); *offset += ::varlo::export::mem::size_of::<T>(); ;") +
+           "impl<T> " + cwrite_trait + " for S<T> where T: " + pred + ", Self: Default " + cwrite_by_value_body},
       {"struct P<'a> { a: &'a u8 }",
        "impl<'x, 'a> " + cwrite_trait + " for &'x P<'a> where " +
            cwrite_body(

@@ -10,6 +10,10 @@
 
 namespace varlo {
 
+// Compares two sequences token by token; spacing counts only between two puncts that can fuse
+// into an operator, where it decides whether they do.
+bool same_tokens(token_span a, token_span b);
+
 // The tokens of `src`; a lexing error fails the current test, naming line and column, and gives none.
 tokens lex_ok(std::string_view src);
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "abi.h"
-#include "parser.hpp"
 #include "printer.hpp"
 
 namespace varlo {

@@ -111,6 +111,28 @@ fn two_type_parameters_and_a_where_clause() {
     check_stream_and_size(value, &[0, 0, 0, 1, 0, 0, 0, 2], BE);
 }
 
+/// `Self` in the declaration's bounds is the struct, also in the impls for a reference to it.
+#[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
+struct Framing<T: Copy>
+where
+    Self: Default,
+{
+    t: T,
+}
+
+impl<T: Copy + Default> Default for Framing<T> {
+    fn default() -> Self {
+        Framing { t: T::default() }
+    }
+}
+
+#[test]
+fn self_in_the_where_clause() {
+    let value = Framing { t: 0x0102_u16 };
+    check_pread_pwrite(&value, &[1, 2], BE);
+    check_stream_and_size(value, &[2, 1], LE);
+}
+
 /// Reads and writes nothing and carries a lifetime, so that a struct can declare lifetimes that
 /// none of its read fields borrow with.
 #[derive(Debug, PartialEq, Clone, Copy)]

@@ -17,6 +17,18 @@ std::string string_literal(std::string_view text) {
   return out;
 }
 
+// An item's name: identifiers joined by "::", with an optional leading "::". Any identifier counts,
+// keywords too, so that `type = 1` is an unknown item rather than a syntax error.
+bool parse_item_name(parser& p) {
+  eat_op(p, "::");
+  do {
+    const token* t = peek(p);
+    if (t == nullptr || t->kind != token_kind::ident) return fail(p, "identifier");
+    ++p.pos;
+  } while (eat_op(p, "::"));
+  return true;
+}
+
 // Walks "(item, item, ...)" and leaves the last `ctx` expression in `expr`; false on the first error.
 bool read_ctx_items(parser& p, const attribute& a, std::optional<range>& expr) {
   const tokens& in = p.in;
@@ -30,7 +42,7 @@ bool read_ctx_items(parser& p, const attribute& a, std::optional<range>& expr) {
   parser items = enter_group(p, a.args.begin);
   while (!at_end(items)) {
     const std::uint32_t first = items.pos;
-    if (!parse_path(items)) break;
+    if (!parse_item_name(items)) break;
     const std::uint32_t last = items.pos - 1;
     const bool single = first == last && in[first].kind == token_kind::ident;
     if (single && in[first].text == "ctx") {

@@ -1,5 +1,9 @@
 #include "builder.hpp"
 
+#include <algorithm>
+#include <iterator>
+#include <stdexcept>
+
 #include "lexer.hpp"
 
 namespace varlo {
@@ -31,7 +35,9 @@ void put(builder& b, token_span piece) {
 void put(builder& b, std::string_view run, std::initializer_list<token_span> holes) {
   b.scratch.clear();
   lex_error error;
-  lex(run, b.scratch, error, false);
+  // Runs are the generators' own text, so one that does not lex is a bug in a generator; the C
+  // entry point turns the exception into an internal-error stop.
+  if (!lex(run, b.scratch, error, false)) throw std::logic_error("generator text does not lex: " + std::string(run));
   const token_span* hole = holes.begin();
   for (std::size_t i = 0; i < b.scratch.size(); ++i) {
     token& t = b.scratch[i];
@@ -45,6 +51,21 @@ void put(builder& b, std::string_view run, std::initializer_list<token_span> hol
       t.joint = false;
     }
     push(b, std::move(t));
+  }
+}
+
+void replace_self(builder& b, std::size_t from, token_span with) {
+  const auto tail_begin = b.out.begin() + static_cast<std::ptrdiff_t>(from);
+  if (std::none_of(tail_begin, b.out.end(), [](const token& t) { return is_ident(t, "Self"); })) return;
+  tokens tail(std::make_move_iterator(tail_begin), std::make_move_iterator(b.out.end()));
+  b.out.resize(from);
+  for (token& t : tail) {
+    if (!is_ident(t, "Self")) {
+      push(b, std::move(t));
+      continue;
+    }
+    for (const token& w : with) push(b, w);
+    if (!with.empty() && b.out.back().kind == token_kind::punct) b.out.back().joint = false;
   }
 }
 

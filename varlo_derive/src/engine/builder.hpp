@@ -25,6 +25,9 @@ void put(builder& b, std::string_view run, std::initializer_list<token_span> hol
 // Appends one balanced token sequence.
 void put(builder& b, token_span piece);
 
+// Puts `with` in place of each `Self` in `b.out` from `from` on, a stretch of whole groups.
+void replace_self(builder& b, std::size_t from, token_span with);
+
 token make_ident(std::string_view name);
 token make_literal(std::string text);
 // "16usize" for 16: a length's value written afresh in decimal.

@@ -12,25 +12,39 @@ tokens field_accessor(const tokens& in, const field& f, std::size_t position) {
 void put_params(builder& b, const tokens& in, const generics& g) {
   for (const generic_param& p : g.params) {
     put(b, slice(in, p.without_default));
-    if (p.comma) put(b, slice(in, range{*p.comma, *p.comma + 1}));
+    if (p.comma) put(b, one(in[*p.comma]));
   }
 }
 
 void put_declared_generics(builder& b, const tokens& in, const generics& g) {
-  if (g.lt) put(b, slice(in, range{*g.lt, *g.lt + 1}));
+  if (g.lt) put(b, one(in[*g.lt]));
   put_params(b, in, g);
-  if (g.gt) put(b, slice(in, range{*g.gt, *g.gt + 1}));
+  if (g.gt) put(b, one(in[*g.gt]));
 }
 
 void put_type_args(builder& b, const tokens& in, const generics& g) {
-  if (g.lt) put(b, slice(in, range{*g.lt, *g.lt + 1}));
+  if (g.lt) put(b, one(in[*g.lt]));
   bool first = true;
   for (const generic_param& p : g.params) {
     if (!first) put(b, ",");
     first = false;
     put(b, slice(in, p.name));
   }
-  if (g.gt) put(b, slice(in, range{*g.gt, *g.gt + 1}));
+  if (g.gt) put(b, one(in[*g.gt]));
+}
+
+range peel_groups(const tokens& in, range type) {
+  for (type_shape shape = classify_type(in, type); shape.kind == type_kind::group; shape = classify_type(in, type)) {
+    type = shape.inner;
+  }
+  return type;
+}
+
+tokens self_type(const tokens& in, std::uint32_t name, const generics& g) {
+  builder b;
+  put(b, one(in[name]));
+  put_type_args(b, in, g);
+  return std::move(b.out);
 }
 
 void put_declared_where(builder& b, const tokens& in, const generics& g, bool clause_written, bool trailing_comma) {
@@ -44,21 +58,21 @@ void put_declared_where(builder& b, const tokens& in, const generics& g, bool cl
   if (trailing_comma && !is_punct(b.out.back(), ',')) put(b, ",");
 }
 
-void put_bounded_where(builder& b, const tokens& in, const generics& g, std::string_view bound) {
+void put_bounded_where(builder& b, const tokens& in, const generics& g, std::string_view bound, bool trailing_comma) {
   const bool clause = !g.params.empty();
   if (clause) {
     put(b, "where");
     bool first = true;
     for (const generic_param& p : g.params) {
       if (p.kind != param_kind::type) continue;
-      if (!first) put(b, ",");
+      if (!first && !trailing_comma) put(b, ",");
       first = false;
-      put(b, slice(in, p.name));
-      put(b, ":");
+      put(b, "$:", {slice(in, p.name)});
       put(b, bound);
+      if (trailing_comma) put(b, ",");
     }
   }
-  put_declared_where(b, in, g, clause);
+  put_declared_where(b, in, g, clause, trailing_comma);
 }
 
 std::string borrow_lifetime(const tokens& in, const generics& g) {

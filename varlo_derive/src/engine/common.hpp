@@ -26,8 +26,16 @@ void put_declared_generics(builder& b, const tokens& in, const generics& g);
 void put_type_args(builder& b, const tokens& in, const generics& g);
 
 // For a declaration with generic parameters, "where" and "T: bound" for each type parameter, with
-// "," between them; then the declaration's own predicates as by `put_declared_where`.
-void put_bounded_where(builder& b, const tokens& in, const generics& g, std::string_view bound);
+// "," between them (or after each, with `trailing_comma`); then the declaration's own predicates
+// as by `put_declared_where`.
+void put_bounded_where(builder& b, const tokens& in, const generics& g, std::string_view bound,
+                       bool trailing_comma = false);
+
+// The type inside any invisible groups around it, as a macro that pastes a type leaves it.
+range peel_groups(const tokens& in, range type);
+
+// "Name<'b, T, N>": what `Self` means in the declaration.
+tokens self_type(const tokens& in, std::uint32_t name, const generics& g);
 
 // Appends the declaration's own where predicates to the where clause just written (or opens one
 // when `clause_written` is false), with a "," between them and predicates already there; with

@@ -36,18 +36,10 @@ expansion impl_cread_struct(const tokens& in, std::uint32_t name, field_list fie
   builder b;
   put(b, "impl");
   put_declared_generics(b, in, g);
-  put(b, "::varlo::ctx::FromCtx<::varlo::Endian> for $", {slice(in, range{name, name + 1})});
+  put(b, "::varlo::ctx::FromCtx<::varlo::Endian> for $", {one(in[name])});
   put_type_args(b, in, g);
-  const bool clause = !g.params.empty();
-  if (clause) {
-    put(b, "where");
-    for (const generic_param& p : g.params) {
-      if (p.kind != param_kind::type) continue;
-      put(b, "$: ::varlo::ctx::FromCtx<::varlo::Endian> + ::std::convert::From<u8> + ::std::marker::Copy,",
-          {slice(in, p.name)});
-    }
-  }
-  put_declared_where(b, in, g, clause, true);
+  put_bounded_where(b, in, g, "::varlo::ctx::FromCtx<::varlo::Endian> + ::std::convert::From<u8> + ::std::marker::Copy",
+                    true);
   put(b,
       "{ #[inline] fn from_ctx(src: &[u8], ctx: ::varlo::Endian) -> Self { "
       "use ::varlo::Cread; let offset = &mut 0; let data = Self {");

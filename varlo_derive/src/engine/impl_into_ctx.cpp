@@ -6,8 +6,14 @@
 
 namespace varlo {
 
+namespace {
+
 // What each type parameter must be for the fields to be written.
 constexpr std::string_view into_ctx_bound = "::varlo::ctx::IntoCtx<::varlo::Endian> + ::std::marker::Copy";
+
+constexpr std::string_view into_ctx_head = "#[inline] fn into_ctx(self, dst: &mut [u8], ctx: ::varlo::Endian)";
+
+}  // namespace
 
 expansion impl_into_ctx(const tokens& in, std::uint32_t name, field_list fields, const generics& g) {
   std::vector<tokens> writes;
@@ -32,17 +38,20 @@ expansion impl_into_ctx(const tokens& in, std::uint32_t name, field_list fields,
     writes.push_back(std::move(write.out));
   }
 
-  const token_span type_name = slice(in, range{name, name + 1});
+  const token_span type_name = one(in[name]);
   const std::string lifetime = borrow_lifetime(in, g);
   builder b;
   put(b, "impl<" + lifetime + ",");
+  const std::size_t declared = b.out.size();
   put_params(b, in, g);
   put(b, "> ::varlo::ctx::IntoCtx<::varlo::Endian> for &" + lifetime + " $", {type_name});
   put_type_args(b, in, g);
   put_bounded_where(b, in, g, into_ctx_bound);
-  put(b,
-      "{ #[inline] fn into_ctx(self, dst: &mut [u8], ctx: ::varlo::Endian) { use ::varlo::Cwrite; let offset = &mut "
-      "0;");
+  // Here `Self` is the reference; the declaration's bounds mean the struct.
+  replace_self(b, declared, self_type(in, name, g));
+  put(b, "{");
+  put(b, into_ctx_head);
+  put(b, "{ use ::varlo::Cwrite; let offset = &mut 0;");
   for (const tokens& write : writes) put(b, "$;", {write});
   put(b, "; } }");
 
@@ -51,7 +60,9 @@ expansion impl_into_ctx(const tokens& in, std::uint32_t name, field_list fields,
   put(b, "::varlo::ctx::IntoCtx<::varlo::Endian> for $", {type_name});
   put_type_args(b, in, g);
   put_bounded_where(b, in, g, into_ctx_bound);
-  put(b, "{ #[inline] fn into_ctx(self, dst: &mut [u8], ctx: ::varlo::Endian) { (&self).into_ctx(dst, ctx) } }");
+  put(b, "{");
+  put(b, into_ctx_head);
+  put(b, "{ (&self).into_ctx(dst, ctx) } }");
   return {std::move(b.out), std::nullopt};
 }
 

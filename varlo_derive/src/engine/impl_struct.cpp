@@ -9,12 +9,10 @@ namespace {
 
 // "name: src.gread_with::<Type>(offset, ctx)?", the type taken out of any invisible groups.
 tokens impl_field(const tokens& in, const tokens& accessor, range type, const std::optional<context_expr>& ctx) {
-  for (type_shape shape = classify_type(in, type); shape.kind == type_kind::group; shape = classify_type(in, type)) {
-    type = shape.inner;
-  }
   const token ctx_ident = make_ident("ctx");
   builder b;
-  put(b, "$: src.gread_with::<$>(offset, $)?", {accessor, slice(in, type), context_or(ctx, ctx_ident)});
+  put(b, "$: src.gread_with::<$>(offset, $)?",
+      {accessor, slice(in, peel_groups(in, type)), context_or(ctx, ctx_ident)});
   return std::move(b.out);
 }
 
@@ -28,7 +26,7 @@ expansion impl_struct(const tokens& in, std::uint32_t name, field_list fields, c
     inits.push_back(impl_field(in, accessor, fields[i].type, custom_ctx(in, fields[i])));
   }
 
-  const token_span type_name = slice(in, range{name, name + 1});
+  const token_span type_name = one(in[name]);
   builder b;
   // A declaration that names its own 'a is read with that lifetime, so it can borrow from the input.
   put(b, declares_lifetime(in, g, "a") ? "impl<" : "impl<'a,");

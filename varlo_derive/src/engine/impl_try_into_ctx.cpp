@@ -11,8 +11,7 @@ namespace {
 // an array element by element, a reference as it is, a slice reference with the unit context.
 expansion impl_pwrite_field(const tokens& in, range type, const tokens& accessor,
                             const std::optional<context_expr>& ctx) {
-  type_shape shape = classify_type(in, type);
-  while (shape.kind == type_kind::group) shape = classify_type(in, shape.inner);
+  const type_shape shape = classify_type(in, peel_groups(in, type));
   const token ctx_ident = make_ident("ctx");
   const token_span context = context_or(ctx, ctx_ident);
   builder b;
@@ -27,8 +26,7 @@ expansion impl_pwrite_field(const tokens& in, range type, const tokens& accessor
     case type_kind::reference:
       if (classify_type(in, shape.inner).kind == type_kind::slice) {
         // A slice is written with the unit context; only a malformed attribute still reports here.
-        const bool malformed = ctx && ctx->malformed;
-        if (malformed) {
+        if (ctx && ctx->malformed) {
           put(b, "dst.gwrite_with(self.$, offset, $)?", {accessor, ctx->toks});
         } else {
           put(b, "dst.gwrite_with(self.$, offset, ())?", {accessor});
@@ -80,19 +78,22 @@ expansion impl_try_into_ctx(const tokens& in, std::uint32_t name, field_list fie
     writes.push_back(std::move(write.items));
   }
 
-  const token_span type_name = slice(in, range{name, name + 1});
+  const token_span type_name = one(in[name]);
   const std::string lifetime = borrow_lifetime(in, g);
   builder b;
   put(b, "impl<" + lifetime + ",");
+  const std::size_t declared = b.out.size();
   put_params(b, in, g);
   put(b, "> ::varlo::ctx::TryIntoCtx<::varlo::Endian> for &" + lifetime + " $", {type_name});
   put_type_args(b, in, g);
-  bool clause = false;
-  if (has_type_params(g)) {
+  bool clause = has_type_params(g);
+  if (clause) {
     put(b, "where");
-    clause = put_param_entries(b, in, g, "&" + lifetime);
+    put_param_entries(b, in, g, "&" + lifetime);
   }
   put_declared_where(b, in, g, clause);
+  // Here `Self` is the reference; the declaration's bounds mean the struct.
+  replace_self(b, declared, self_type(in, name, g));
   put(b, "{");
   put(b, method_head);
   put(b, "{ use ::varlo::Pwrite; let offset = &mut 0;");

@@ -2,52 +2,17 @@
 
 #include <limits>
 
-#include "parser.hpp"
-
 namespace varlo {
 
 // Internal names live apart: the derive crate compiles all engine files as one unit.
 namespace lexing {
 namespace {
 
-// The characters that the compiler hands over as single puncts; a punct is joint exactly when
-// one of these follows it without a space.
-bool is_punct_char(char c) {
-  switch (c) {
-    case '=':
-    case '<':
-    case '>':
-    case '!':
-    case '~':
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '%':
-    case '^':
-    case '&':
-    case '|':
-    case '@':
-    case '.':
-    case ',':
-    case ';':
-    case ':':
-    case '#':
-    case '$':
-    case '?': return true;
-    default: return false;
-  }
-}
-
 // Every byte of a multi-byte UTF-8 sequence counts as an identifier character, which accepts the
 // non-ASCII identifiers the compiler accepts (and some it rejects later, harmlessly).
 bool is_ident_start(char c) {
   const auto u = static_cast<unsigned char>(c);
   return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u >= 0x80;
-}
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
 }
 
 bool is_ident_continue(char c) {
@@ -459,10 +424,6 @@ bool scan_block_comment(lexer& l) {
   return push_doc(l, inner, l.src.substr(start + 3, l.pos - 2 - (start + 3)), start);
 }
 
-char closing_char(delimiter d) {
-  return d == delimiter::paren ? ')' : d == delimiter::bracket ? ']' : '}';
-}
-
 bool open_group(lexer& l, delimiter d) {
   const std::size_t offset = l.pos++;
   if (l.balanced) {
@@ -480,7 +441,7 @@ bool close_group(lexer& l, delimiter d) {
   token& close = push(l, token_kind::close, offset);
   close.delim = d;
   if (!l.balanced) return true;
-  const std::string text(1, closing_char(d));
+  const std::string text(1, close_char(d));
   if (l.depth == 0) return fail(l, offset, "unexpected closing delimiter: `" + text + "`");
   const std::uint32_t open = l.open_index[l.depth - 1];
   if (l.out[open].delim != d) return fail(l, offset, "mismatched closing delimiter: `" + text + "`");
@@ -525,7 +486,10 @@ bool scan_token(lexer& l) {
   if (is_digit(c)) return scan_number(l);
   if (is_ident_start(c)) return scan_word(l);
   if (is_punct_char(c)) {
-    push_punct(l, c, is_punct_char(at(l, l.pos + 1)), l.pos);
+    // The compiler reads a lifetime or a char literal as one token, so a "'" after a punct leaves
+    // it alone.
+    const char next = at(l, l.pos + 1);
+    push_punct(l, c, next != '\'' && is_punct_char(next), l.pos);
     ++l.pos;
     return true;
   }
@@ -550,8 +514,7 @@ bool lex(std::string_view src, tokens& out, lex_error& error, bool balanced, std
   while (ok && l.pos < src.size()) ok = scan_token(l);
   if (ok && l.depth > 0) {
     const std::uint32_t open = l.open_index[l.depth - 1];
-    const char c = out[open].delim == delimiter::paren ? '(' : out[open].delim == delimiter::bracket ? '[' : '{';
-    ok = fail(l, l.open_offset[l.depth - 1], std::string("unclosed delimiter: `") + c + "`");
+    ok = fail(l, l.open_offset[l.depth - 1], std::string("unclosed delimiter: `") + open_char(out[open].delim) + "`");
   }
   if (!ok) {
     out.resize(first_token);

@@ -10,9 +10,6 @@
 
 namespace varlo {
 
-// Deeper nesting than this, of groups or of grammar, is a reader error rather than a stack overflow.
-inline constexpr unsigned max_depth = 128;
-
 struct parser {
   const tokens& in;
   std::uint32_t pos = 0;
@@ -45,6 +42,5 @@ bool fail_at(parser& p, std::uint32_t first, std::uint32_t last, std::string mes
 bool parse_expr(parser& p);  // one expression, stopping before a "," or the end
 bool parse_type(parser& p);  // one type
 bool parse_path(parser& p);  // a path as in an attribute: segments joined by "::", optional leading "::"
-bool parse_outer_attrs(parser& p, std::vector<attribute>& out);
 
 }  // namespace varlo

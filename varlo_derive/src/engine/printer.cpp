@@ -17,13 +17,6 @@ bool is_visible(const token& t) {
   return !((t.kind == token_kind::open || t.kind == token_kind::close) && t.delim == delimiter::none);
 }
 
-char open_char(delimiter d) {
-  return d == delimiter::paren ? '(' : d == delimiter::bracket ? '[' : '{';
-}
-char close_char(delimiter d) {
-  return d == delimiter::paren ? ')' : d == delimiter::bracket ? ']' : '}';
-}
-
 void put_text(std::string& out, const token& t) {
   switch (t.kind) {
     case token_kind::ident:
@@ -38,10 +31,6 @@ void put_text(std::string& out, const token& t) {
 std::size_t next_visible(token_span toks, std::size_t i) {
   while (i < toks.size() && !is_visible(toks[i])) ++i;
   return i;
-}
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
 }
 
 // Whether a "." written right after this literal could become part of it: an unsuffixed integer,

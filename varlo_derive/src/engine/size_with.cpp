@@ -32,7 +32,7 @@ expansion size_with(const tokens& in, std::uint32_t name, field_list fields, con
   builder b;
   put(b, "impl");
   put_declared_generics(b, in, g);
-  put(b, "::varlo::ctx::SizeWith<::varlo::Endian> for $", {slice(in, range{name, name + 1})});
+  put(b, "::varlo::ctx::SizeWith<::varlo::Endian> for $", {one(in[name])});
   put_type_args(b, in, g);
   put_bounded_where(b, in, g, "::varlo::ctx::SizeWith<::varlo::Endian>");
   put(b, "{ #[inline] fn size_with(ctx: &::varlo::Endian) -> usize { 0");

@@ -143,10 +143,6 @@ bool parse_attrs(parser& p, std::vector<attribute>* out, bool inner) {
   return true;
 }
 
-bool parse_outer_attrs(parser& p, std::vector<attribute>& out) {
-  return parse_attrs(p, &out, false);
-}
-
 bool parse_vis(parser& p, range& out) {
   out.begin = p.pos;
   if (peek_vis_group(p)) {

@@ -17,12 +17,17 @@ enum class delimiter : std::uint8_t { paren, brace, bracket, none };
 // it was copied from, so the compiler gets the original position back.
 inline constexpr std::uint32_t call_site = 0xffffffff;
 
+// Deeper nesting than this, of groups or of grammar, is a reader error rather than a stack overflow.
+inline constexpr unsigned max_depth = 128;
+
 struct token {
   token_kind kind = token_kind::ident;
   delimiter delim = delimiter::none;  // open, close
-  bool joint = false;                 // punct: forms one operator with the punct after it
-  char ch = 0;                        // punct
-  std::int32_t jump = 0;              // open: distance to its close; close: negative distance to its open
+  // punct: another punct follows with no space in between (the "," in ",&"). A lifetime is one
+  // token to the compiler, so a punct before its "'" is not joint, while that "'" always is.
+  bool joint = false;
+  char ch = 0;            // punct
+  std::int32_t jump = 0;  // open: distance to its close; close: negative distance to its open
   std::uint32_t source = call_site;
   std::string text;  // ident (a raw one keeps its "r#"), literal as written
 };
@@ -40,12 +45,27 @@ inline bool is_open(const token& t, delimiter d) {
   return t.kind == token_kind::open && t.delim == d;
 }
 
+// The characters the compiler ever hands over as a punct, the "'" that starts a lifetime among them.
+inline bool is_punct_char(char c) {
+  constexpr std::string_view chars = "=<>!~+-*/%^&|@.,;:#$?'";
+  return chars.find(c) != std::string_view::npos;
+}
+
+// The written delimiters of a group; an invisible group has none, so callers never print it.
+inline char open_char(delimiter d) {
+  return d == delimiter::paren ? '(' : d == delimiter::bracket ? '[' : '{';
+}
+inline char close_char(delimiter d) {
+  return d == delimiter::paren ? ')' : d == delimiter::bracket ? ']' : '}';
+}
+
+// The lexer and the printer must agree on where a number literal starts and ends.
+inline bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 // True when the two puncts, joint, make one of the language's operators.
 bool forms_operator(char first, char second);
-
-// Compares two sequences token by token; spacing counts only between two puncts that can fuse
-// into an operator, where it decides whether they do.
-bool same_tokens(token_span a, token_span b);
 
 // Appends a balanced sequence (copies keep their sources and relative group jumps).
 inline void append(tokens& out, token_span piece) {

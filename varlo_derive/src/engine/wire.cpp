@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "parser.hpp"
 #include "printer.hpp"
 
 namespace varlo {
@@ -10,9 +9,6 @@ namespace varlo {
 namespace {
 
 enum tag : std::uint8_t { tag_open, tag_close, tag_ident, tag_punct, tag_literal, tag_copy, tag_text };
-
-// The characters the compiler ever hands over as a punct.
-constexpr std::string_view punct_chars = "=<>!~+-*/%^&|@.,;:#$?'";
 
 // Reads the input buffer front to back; every read checks the bounds and fails past them.
 struct wire_reader {
@@ -209,9 +205,7 @@ bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, std::string&
         std::uint8_t c = 0;
         std::uint8_t joint = 0;
         if (!read_u8(r, c) || !read_u8(r, joint)) return malformed(error, at, "truncated punct");
-        if (c == 0 || punct_chars.find(char(c)) == std::string_view::npos) {
-          return malformed(error, at, "unknown punct character");
-        }
+        if (!is_punct_char(char(c))) return malformed(error, at, "unknown punct character");
         if (joint > 1) return malformed(error, at, "bad punct spacing");
         t.kind = token_kind::punct;
         t.ch = char(c);

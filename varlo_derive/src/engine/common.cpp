@@ -40,6 +40,18 @@ range peel_groups(const tokens& in, range type) {
   return type;
 }
 
+std::size_t put_borrowed_head(builder& b, const tokens& in, std::uint32_t name, const generics& g,
+                              const std::string& lifetime, std::string_view trait) {
+  put(b, "impl<" + lifetime + ",");
+  const std::size_t declared = b.out.size();
+  put_params(b, in, g);
+  put(b, ">");
+  put(b, trait);
+  put(b, "for &" + lifetime + " $", {one(in[name])});
+  put_type_args(b, in, g);
+  return declared;
+}
+
 tokens self_type(const tokens& in, std::uint32_t name, const generics& g) {
   builder b;
   put(b, one(in[name]));

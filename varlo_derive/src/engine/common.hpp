@@ -34,6 +34,12 @@ void put_bounded_where(builder& b, const tokens& in, const generics& g, std::str
 // The type inside any invisible groups around it, as a macro that pastes a type leaves it.
 range peel_groups(const tokens& in, range type);
 
+// "impl<'a, params> Trait for &'a Name<args>", the header of an impl for a reference with the
+// introduced lifetime `lifetime`. Returns where the declaration's own tokens begin, for
+// `replace_self` once the where clause is written too: there `Self` is the reference.
+std::size_t put_borrowed_head(builder& b, const tokens& in, std::uint32_t name, const generics& g,
+                              const std::string& lifetime, std::string_view trait);
+
 // "Name<'b, T, N>": what `Self` means in the declaration.
 tokens self_type(const tokens& in, std::uint32_t name, const generics& g);
 

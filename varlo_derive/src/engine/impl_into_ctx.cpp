@@ -41,13 +41,8 @@ expansion impl_into_ctx(const tokens& in, std::uint32_t name, field_list fields,
   const token_span type_name = one(in[name]);
   const std::string lifetime = borrow_lifetime(in, g);
   builder b;
-  put(b, "impl<" + lifetime + ",");
-  const std::size_t declared = b.out.size();
-  put_params(b, in, g);
-  put(b, "> ::varlo::ctx::IntoCtx<::varlo::Endian> for &" + lifetime + " $", {type_name});
-  put_type_args(b, in, g);
+  const std::size_t declared = put_borrowed_head(b, in, name, g, lifetime, "::varlo::ctx::IntoCtx<::varlo::Endian>");
   put_bounded_where(b, in, g, into_ctx_bound);
-  // Here `Self` is the reference; the declaration's bounds mean the struct.
   replace_self(b, declared, self_type(in, name, g));
   put(b, "{");
   put(b, into_ctx_head);

@@ -81,18 +81,13 @@ expansion impl_try_into_ctx(const tokens& in, std::uint32_t name, field_list fie
   const token_span type_name = one(in[name]);
   const std::string lifetime = borrow_lifetime(in, g);
   builder b;
-  put(b, "impl<" + lifetime + ",");
-  const std::size_t declared = b.out.size();
-  put_params(b, in, g);
-  put(b, "> ::varlo::ctx::TryIntoCtx<::varlo::Endian> for &" + lifetime + " $", {type_name});
-  put_type_args(b, in, g);
+  const std::size_t declared = put_borrowed_head(b, in, name, g, lifetime, "::varlo::ctx::TryIntoCtx<::varlo::Endian>");
   bool clause = has_type_params(g);
   if (clause) {
     put(b, "where");
     put_param_entries(b, in, g, "&" + lifetime);
   }
   put_declared_where(b, in, g, clause);
-  // Here `Self` is the reference; the declaration's bounds mean the struct.
   replace_self(b, declared, self_type(in, name, g));
   put(b, "{");
   put(b, method_head);

@@ -269,7 +269,9 @@ pub mod export {
     pub use core::result;
 }
 
-// The README's examples are compiled and run with the doc tests.
+// The README's examples are compiled and run with the doc tests. `README.md` in the package is
+// a link to the workspace's README, which cargo copies into the package, so a packaged crate
+// tests the same text.
 #[cfg(all(doctest, feature = "derive"))]
-#[doc = include_str!("../../README.md")]
+#[doc = include_str!("../README.md")]
 struct ReadmeExamples;

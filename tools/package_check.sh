@@ -23,7 +23,7 @@ fi
 work=$root/target/package_check
 rm -rf "$work/pack" "$work/unpacked"
 mkdir -p "$work/pack" "$work/unpacked"
-cargo package --workspace --no-verify --allow-dirty --offline -q --target-dir "$work/pack"
+cargo package -p varlo_derive -p varlo --no-verify --allow-dirty --offline -q --target-dir "$work/pack"
 for crate in "$work"/pack/package/*.crate; do
   # -m: files get the time of extraction, so cargo rebuilds whatever changed since the last run.
   tar -xzmf "$crate" -C "$work/unpacked"

@@ -8,7 +8,6 @@ use std::fs::File;
 use std::io::Read;
 use std::path::PathBuf;
 
-use varlo::ctx::SizeWith as _;
 use varlo::{Cread, Cwrite, Endian, IOread, IOwrite, Pread, Pwrite, SizeWith};
 
 /// The header at the start of every 64-bit ELF file.

@@ -42,23 +42,35 @@
 //!
 //! # Deriving
 //!
-//! With the default feature `derive`, the crate's root holds the five derives; `Pread` and
-//! `Pwrite` stand beside the traits of the same name, so `use varlo::{Pread, Pwrite};` brings in
-//! trait and derive at once. The `SizeWith` trait is in [`ctx`]. Every derived impl takes an
-//! [`Endian`] and hands it on to each field; the fields are read and written in declaration order,
-//! one after the other.
+//! With the default feature `derive`, the crate's root holds the five derives. Each root name is
+//! a trait as well as a derive (they live in different namespaces), so one line brings in all a
+//! derived struct needs:
 //!
-//! | Derive | Implements | Reads or writes |
-//! |---|---|---|
-//! | `Pread` | [`TryFromCtx`](ctx::TryFromCtx) | each field with `gread_with`, failing on the first error |
-//! | `Pwrite` | [`TryIntoCtx`](ctx::TryIntoCtx), for `&S` and `S` | each field with `gwrite_with` |
-//! | `SizeWith` | [`SizeWith`](ctx::SizeWith) | the sum of the fields' sizes |
-//! | `IOread` | [`FromCtx`](ctx::FromCtx) | each field with `cread_with`, advancing by its `size_of` |
-//! | `IOwrite` | [`IntoCtx`](ctx::IntoCtx), for `&S` and `S` | each field with `cwrite_with`, advancing by its `size_of` |
+//! ```
+//! use varlo::{Cread, Cwrite, IOread, IOwrite, Pread, Pwrite, SizeWith};
+//! ```
+//!
+//! | Root name | The derive implements | The trait of that name | With it in scope |
+//! |---|---|---|---|
+//! | `Pread` | [`TryFromCtx`](ctx::TryFromCtx) | [`Pread`](trait@Pread), on byte slices | `bytes.pread_with::<S>(offset, ctx)` |
+//! | `Pwrite` | [`TryIntoCtx`](ctx::TryIntoCtx), for `&S` and `S` | [`Pwrite`](trait@Pwrite), on byte slices | `bytes.pwrite_with(&s, offset, ctx)` |
+//! | `SizeWith` | [`SizeWith`](ctx::SizeWith) | [`ctx::SizeWith`] | `S::size_with(&ctx)` |
+//! | `IOread` | [`FromCtx`](ctx::FromCtx) | [`ctx::FromCtx`] | `S::from_ctx(bytes, ctx)` |
+//! | `IOwrite` | [`IntoCtx`](ctx::IntoCtx), for `&S` and `S` | [`ctx::IntoCtx`] | `s.into_ctx(bytes, ctx)` |
+//!
+//! `Pread` and `Pwrite` bring the extension traits that a derived struct is read and written
+//! through, not the traits the derives implement, because those are what a caller uses. Structs
+//! derived with `IOread` and `IOwrite` are read and written at an offset through [`Cread`] and
+//! [`Cwrite`], which keep their own names.
+//!
+//! Every derived impl takes an [`Endian`] and hands it on to each field; the fields are read and
+//! written in declaration order, one after the other: `Pread` with `gread_with`, failing on the
+//! first error; `Pwrite` with `gwrite_with`; `SizeWith` as the sum of the fields' sizes; `IOread`
+//! and `IOwrite` with `cread_with` and `cwrite_with`, each field advancing the offset by its type's
+//! `size_of`.
 //!
 #![cfg_attr(feature = "derive", doc = "```")]
 #![cfg_attr(not(feature = "derive"), doc = "```ignore")]
-//! use varlo::ctx::SizeWith;
 //! use varlo::{Pread, Pwrite, SizeWith, BE};
 //!
 //! #[derive(Debug, PartialEq, Pread, Pwrite, SizeWith)]
@@ -149,6 +161,17 @@ pub use error::{Error, Result};
 pub use pread::Pread;
 pub use pwrite::Pwrite;
 
+/// The trait that the `SizeWith` derive implements, at the root beside the derive.
+pub use ctx::SizeWith;
+
+/// [`FromCtx`](ctx::FromCtx) under the name of the `IOread` derive, which implements it: with
+/// `use varlo::IOread;` a derived struct can be made with `S::from_ctx(bytes, ctx)`.
+pub use ctx::FromCtx as IOread;
+
+/// [`IntoCtx`](ctx::IntoCtx) under the name of the `IOwrite` derive, which implements it: with
+/// `use varlo::IOwrite;` a derived struct can be written with `s.into_ctx(bytes, ctx)`.
+pub use ctx::IntoCtx as IOwrite;
+
 /// Derives [`TryFromCtx`](ctx::TryFromCtx) with an [`Endian`] for a struct: its fields are read in
 /// declaration order, each with the caller's context or the one its `#[varlo(ctx = ...)]` names.
 ///
@@ -179,11 +202,10 @@ pub use varlo_derive::Pread;
 #[cfg(feature = "derive")]
 pub use varlo_derive::Pwrite;
 
-/// Derives [`SizeWith`](ctx::SizeWith) with an [`Endian`] for a struct: the sum of its fields'
+/// Derives [`ctx::SizeWith`] with an [`Endian`] for a struct: the sum of its fields'
 /// sizes, an array's being its length times its element's.
 ///
 /// ```
-/// use varlo::ctx::SizeWith as _;
 /// use varlo::{SizeWith, LE};
 ///
 /// #[derive(SizeWith)]
@@ -247,7 +269,9 @@ pub mod export {
     pub use core::result;
 }
 
-// The README's examples are compiled and run with the doc tests.
+// The README's examples are compiled and run with the doc tests. `README.md` in the package is
+// a link to the workspace's README, which cargo copies into the package, so a packaged crate
+// tests the same text.
 #[cfg(all(doctest, feature = "derive"))]
-#[doc = include_str!("../../README.md")]
+#[doc = include_str!("../README.md")]
 struct ReadmeExamples;

@@ -10,7 +10,7 @@ mod common;
 use std::marker::PhantomData;
 
 use common::{check_pread_pwrite, check_read, check_write, UNTOUCHED};
-use varlo::ctx::{FromCtx, IntoCtx, SizeWith as _, TryFromCtx, TryIntoCtx};
+use varlo::ctx::{FromCtx, IntoCtx, TryFromCtx, TryIntoCtx};
 use varlo::{Cread, Cwrite, Endian, Error, IOread, IOwrite, Pread, Pwrite, SizeWith, BE, LE};
 
 /// Checks the stream derives and the size on a struct whose buffer and in-memory sizes agree.

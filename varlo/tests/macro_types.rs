@@ -8,7 +8,6 @@
 mod common;
 
 use common::{check_pread_pwrite, check_read, check_write, UNTOUCHED};
-use varlo::ctx::SizeWith as _;
 use varlo::{Cread, Cwrite, Endian, IOread, IOwrite, Pread, Pwrite, SizeWith, BE, LE};
 
 /// Declares a struct from its attributes and its fields, every field type a `ty` fragment.

@@ -8,7 +8,6 @@
 mod common;
 
 use common::{check_pread_pwrite, check_read, check_write, UNTOUCHED};
-use varlo::ctx::SizeWith as _;
 use varlo::{Endian, Error, Pread, Pwrite, SizeWith, BE, LE};
 
 #[derive(Debug, PartialEq, Clone, varlo::Pread, varlo::Pwrite)]

@@ -8,7 +8,6 @@
 mod common;
 
 use common::{check_pread_pwrite, UNTOUCHED};
-use varlo::ctx::SizeWith as _;
 use varlo::{Cread, Cwrite, Endian, IOread, IOwrite, Pread, Pwrite, SizeWith, BE, LE};
 
 /// One array per way of writing its length.

@@ -7,7 +7,7 @@
 mod common;
 
 use common::{check_pread_pwrite, UNTOUCHED};
-use varlo::ctx::{FromCtx, IntoCtx, SizeWith as _};
+use varlo::ctx::{FromCtx, IntoCtx};
 use varlo::{Cread, Cwrite, Endian, IOread, IOwrite, Pread, Pwrite, SizeWith, BE, LE};
 
 #[derive(Debug, PartialEq, Clone, Copy, IOread, IOwrite)]

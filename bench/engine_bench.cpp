@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "abi.h"
-#include "frame.hpp"
-#include "lexer.hpp"
-#include "wire.hpp"
+#include "expand/abi.h"
+#include "expand/expand.hpp"
+#include "tokens/lexer.hpp"
+#include "tokens/wire.hpp"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "frame.hpp"
-#include "lexer.hpp"
-#include "printer.hpp"
+#include "expand/expand.hpp"
+#include "tokens/lexer.hpp"
+#include "tokens/printer.hpp"
 
 namespace {
 

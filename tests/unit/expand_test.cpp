@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "frame.hpp"
-#include "printer.hpp"
+#include "expand/expand.hpp"
+#include "tokens/printer.hpp"
 #include "support.hpp"
 
 namespace varlo {

@@ -1,4 +1,4 @@
-#include "printer.hpp"
+#include "tokens/printer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lexer.hpp"
+#include "tokens/lexer.hpp"
 #include "support.hpp"
 
 namespace varlo {

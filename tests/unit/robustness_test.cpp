@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "frame.hpp"
+#include "expand/expand.hpp"
 #include "support.hpp"
 
 namespace varlo {

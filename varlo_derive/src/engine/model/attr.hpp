@@ -1,0 +1,33 @@
+// The field helper attribute `#[varlo(ctx = EXPR)]`.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "derives/builder.hpp"
+#include "syntax/syntax.hpp"
+
+namespace varlo {
+
+// The first attribute of the field whose path is exactly the single identifier `name`.
+const attribute* get_attr(const tokens& in, std::string_view name, const field& f);
+
+// A field's context expression, or the error tokens of its malformed attribute.
+struct context_expr {
+  tokens toks;
+  bool malformed = false;
+};
+
+// The field's context expression: absent without a `ctx` item, the last `ctx` item's expression
+// tokens, or, for a malformed attribute, the error tokens that report it where they stand.
+std::optional<context_expr> custom_ctx(const tokens& in, const field& f);
+
+// The tokens a generator passes as the field's context: the field's own, or `fallback`.
+inline token_span context_or(const std::optional<context_expr>& ctx, const token& fallback) {
+  return ctx ? token_span(ctx->toks) : one(fallback);
+}
+
+// "::core::compile_error! { "message" }" positioned at the error's tokens.
+tokens error_tokens(const syntax_error& error);
+
+}  // namespace varlo

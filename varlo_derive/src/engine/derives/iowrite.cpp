@@ -1,8 +1,7 @@
 // IOwrite: `IntoCtx<Endian>` for `&Name` writing the fields in order and advancing by each one's
 // in-memory size, and for `Name` by value.
-#include "model/attr.hpp"
-#include "derives/common.hpp"
-#include "derives/generators.hpp"
+#include "derives/derives.hpp"
+#include "derives/pieces.hpp"
 
 namespace varlo {
 
@@ -15,50 +14,58 @@ constexpr std::string_view into_ctx_head = "#[inline] fn into_ctx(self, dst: &mu
 
 }  // namespace
 
-expansion impl_into_ctx(const tokens& in, std::uint32_t name, field_list fields, const generics& g) {
-  std::vector<tokens> writes;
-  writes.reserve(fields.size());
-  const token ctx_ident = make_ident("ctx");
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const field& f = fields[i];
-    const tokens accessor = field_accessor(in, f, i);
-    const std::optional<context_expr> ctx = custom_ctx(in, f);
-    const token_span context = context_or(ctx, ctx_ident);
-    const type_shape shape = classify_type(in, f.type);
-    builder write;
-    if (shape.kind == type_kind::array) {
-      put(write,
-          "let size = ::varlo::export::mem::size_of::<$>(); for i in 0..self.$.len() { "
-          "dst.cwrite_with(self.$[i], *offset, $); *offset += size; }",
-          {slice(in, shape.inner), accessor, accessor, context});
+expansion impl_into_ctx(const model& m) {
+  tokens writes;
+  for (const field_model& f : m.fields) {
+    const token_span context = context_of(m, f);
+    tokens write;
+    if (f.shape.kind == type_kind::array) {
+      write = filled(R"(
+          let size = ::varlo::export::mem::size_of::<$element>();
+          for i in 0..self.$accessor.len() {
+            dst.cwrite_with(self.$accessor[i], *offset, $context);
+            *offset += size;
+          })",
+                     {{"element", slice(m.in, f.shape.inner)}, {"accessor", f.accessor}, {"context", context}});
     } else {
-      put(write, "dst.cwrite_with(self.$, *offset, $); *offset += ::varlo::export::mem::size_of::<$>();",
-          {accessor, context, slice(in, f.type)});
+      write = filled(R"(
+          dst.cwrite_with(self.$accessor, *offset, $context);
+          *offset += ::varlo::export::mem::size_of::<$type>();)",
+                     {{"accessor", f.accessor}, {"context", context}, {"type", slice(m.in, f.type)}});
     }
-    writes.push_back(std::move(write.out));
+    fill(writes, "$write;", {{"write", write}});
   }
 
-  const token_span type_name = one(in[name]);
-  const std::string lifetime = borrow_lifetime(in, g);
-  builder b;
-  const std::size_t declared = put_borrowed_head(b, in, name, g, lifetime, "::varlo::ctx::IntoCtx<::varlo::Endian>");
-  put_bounded_where(b, in, g, into_ctx_bound);
-  replace_self(b, declared, self_type(in, name, g));
-  put(b, "{");
-  put(b, into_ctx_head);
-  put(b, "{ use ::varlo::Cwrite; let offset = &mut 0;");
-  for (const tokens& write : writes) put(b, "$;", {write});
-  put(b, "; } }");
-
-  put(b, "impl");
-  put_declared_generics(b, in, g);
-  put(b, "::varlo::ctx::IntoCtx<::varlo::Endian> for $", {type_name});
-  put_type_args(b, in, g);
-  put_bounded_where(b, in, g, into_ctx_bound);
-  put(b, "{");
-  put(b, into_ctx_head);
-  put(b, "{ (&self).into_ctx(dst, ctx) } }");
-  return {std::move(b.out), std::nullopt};
+  const std::string lifetime = borrow_lifetime(m);
+  const tokens head = filled(into_ctx_head);
+  const tokens args = type_args(m);
+  const tokens where = bounded_where(m, into_ctx_bound);
+  // In the borrowed item `Self` is the reference, so the declaration's `Self` becomes the struct.
+  const tokens self = self_type(m);
+  tokens items = filled(R"(
+      impl<$lifetime, $params> ::varlo::ctx::IntoCtx<::varlo::Endian> for &$lifetime $name $args $where {
+        $head {
+          use ::varlo::Cwrite;
+          let offset = &mut 0;
+          $writes;
+        }
+      })",
+                        {{"lifetime", filled(lifetime)},
+                         {"params", replace_self(declared_params(m), self)},
+                         {"name", one(m.in[m.name])},
+                         {"args", args},
+                         {"where", replace_self(where, self)},
+                         {"head", head},
+                         {"writes", writes}});
+  fill(items, R"(
+      impl $generics ::varlo::ctx::IntoCtx<::varlo::Endian> for $name $args $where {
+        $head {
+          (&self).into_ctx(dst, ctx)
+        }
+      })",
+       {{"generics", declared_generics(m)}, {"name", one(m.in[m.name])}, {"args", args}, {"where", where},
+        {"head", head}});
+  return {std::move(items), std::nullopt};
 }
 
 }  // namespace varlo

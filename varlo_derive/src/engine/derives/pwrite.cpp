@@ -1,7 +1,6 @@
 // Pwrite: `TryIntoCtx<Endian>` for `&Name` writing the fields in order, and for `Name` by value.
-#include "model/attr.hpp"
-#include "derives/common.hpp"
-#include "derives/generators.hpp"
+#include "derives/derives.hpp"
+#include "derives/pieces.hpp"
 
 namespace varlo {
 
@@ -9,113 +8,121 @@ namespace {
 
 // The statement that writes one field, chosen by the field's type (invisible groups looked through):
 // an array element by element, a reference as it is, a slice reference with the unit context.
-expansion impl_pwrite_field(const tokens& in, range type, const tokens& accessor,
-                            const std::optional<context_expr>& ctx) {
-  const type_shape shape = classify_type(in, peel_groups(in, type));
-  const token ctx_ident = make_ident("ctx");
-  const token_span context = context_or(ctx, ctx_ident);
-  builder b;
-  switch (shape.kind) {
+expansion impl_pwrite_field(const model& m, const field_model& f) {
+  const token_span context = context_of(m, f);
+  switch (f.bare_shape.kind) {
     case type_kind::array: {
-      const array_length length = literal_length(in, shape.length, "Pwrite derive with bad array constexpr");
-      if (length.stop) return stopped(*length.stop);
-      put(b, "for i in 0..$ { dst.gwrite_with(&self.$[i], offset, $)?; }",
-          {one(make_usize(length.value)), accessor, context});
-      break;
+      if (auto stop = length_stop(f.bare_length, "Pwrite derive with bad array constexpr")) return stopped(*stop);
+      const token length = make_usize(f.bare_length.value);
+      return {filled("for i in 0..$length { dst.gwrite_with(&self.$accessor[i], offset, $context)?; }",
+                     {{"length", one(length)}, {"accessor", f.accessor}, {"context", context}}),
+              std::nullopt};
     }
     case type_kind::reference:
-      if (classify_type(in, shape.inner).kind == type_kind::slice) {
-        // A slice is written with the unit context; only a malformed attribute still reports here.
-        if (ctx && ctx->malformed) {
-          put(b, "dst.gwrite_with(self.$, offset, $)?", {accessor, ctx->toks});
-        } else {
-          put(b, "dst.gwrite_with(self.$, offset, ())?", {accessor});
-        }
-      } else {
-        put(b, "dst.gwrite_with(self.$, offset, $)?", {accessor, context});
+      // A slice is written with the unit context; only a malformed attribute still reports here.
+      if (f.slice_reference && !(f.ctx && f.ctx->malformed)) {
+        return {filled("dst.gwrite_with(self.$accessor, offset, ())?", {{"accessor", f.accessor}}), std::nullopt};
       }
-      break;
-    default: put(b, "dst.gwrite_with(&self.$, offset, $)?", {accessor, context}); break;
+      return {filled("dst.gwrite_with(self.$accessor, offset, $context)?",
+                     {{"accessor", f.accessor}, {"context", context}}),
+              std::nullopt};
+    default:
+      return {filled("dst.gwrite_with(&self.$accessor, offset, $context)?",
+                     {{"accessor", f.accessor}, {"context", context}}),
+              std::nullopt};
   }
-  return {std::move(b.out), std::nullopt};
 }
 
 // The three predicates that let `&'a T` be written with the library's error type, `borrow` being
 // "&'a" for the borrowed item and empty for the by-value one.
-void put_param_entry(builder& b, const std::string& borrow, token_span id) {
-  put(b,
-      borrow + " $: ::varlo::ctx::TryIntoCtx<::varlo::Endian>, ::varlo::Error: ::std::convert::From<<" + borrow +
-          " $ as ::varlo::ctx::TryIntoCtx<::varlo::Endian>>::Error>, <" + borrow +
-          " $ as ::varlo::ctx::TryIntoCtx<::varlo::Endian>>::Error: ::std::convert::From<varlo::Error>",
-      {id, id, id});
+std::string param_entry(const std::string& borrow) {
+  return borrow + " $T: ::varlo::ctx::TryIntoCtx<::varlo::Endian>, ::varlo::Error: ::std::convert::From<<" + borrow +
+         " $T as ::varlo::ctx::TryIntoCtx<::varlo::Endian>>::Error>, <" + borrow +
+         " $T as ::varlo::ctx::TryIntoCtx<::varlo::Endian>>::Error: ::std::convert::From<varlo::Error>";
 }
 
-// The entries of every type parameter, joined by ","; true when there was one.
-bool put_param_entries(builder& b, const tokens& in, const generics& g, const std::string& borrow) {
-  bool any = false;
-  for (const generic_param& p : g.params) {
-    if (p.kind != param_kind::type) continue;
-    if (any) put(b, ",");
-    put_param_entry(b, borrow, slice(in, p.name));
-    any = true;
+constexpr std::string_view method_head = R"(
+    type Error = ::varlo::Error;
+    #[inline]
+    fn try_into_ctx(self, dst: &mut [u8], ctx: ::varlo::Endian)
+        -> ::varlo::export::result::Result<usize, Self::Error>)";
+
+// The where clause of the borrowed item: the entries of the type parameters, then the
+// declaration's own predicates.
+tokens borrowed_where(const model& m, const std::string& lifetime) {
+  if (!has_type_params(m.gen)) {
+    const tokens own = declared_where(m, false);
+    return own.empty() ? own : filled("where $own", {{"own", own}});
   }
-  return any;
+  return filled("where $entries $own",
+                {{"entries", type_param_predicates(m, param_entry("&" + lifetime))}, {"own", declared_where(m, true)}});
 }
 
-constexpr std::string_view method_head =
-    "type Error = ::varlo::Error; #[inline] fn try_into_ctx(self, dst: &mut [u8], ctx: ::varlo::Endian) "
-    "-> ::varlo::export::result::Result<usize, Self::Error>";
+// The where clause of the by-value item, which defers to the borrowed one.
+tokens by_value_where(const model& m, const tokens& args) {
+  if (m.gen.params.empty()) {
+    const tokens own = declared_where(m, false);
+    return own.empty() ? own : filled("where $own", {{"own", own}});
+  }
+  if (!has_type_params(m.gen)) {
+    return filled("where Self: ::std::marker::Copy, $own", {{"own", declared_where(m, false)}});
+  }
+  // Names the borrowed item, which the method calls by name, so a generic write that cannot reach
+  // it fails to compile rather than calling itself.
+  const tokens any = filled(fresh_lifetime(m, "b"));
+  return filled(
+      "where Self: ::std::marker::Copy, $entries, for<$any> &$any $name $args: "
+      "::varlo::ctx::TryIntoCtx<::varlo::Endian, Error = ::varlo::Error> $own",
+      {{"entries", type_param_predicates(m, param_entry(""))},
+       {"any", any},
+       {"name", one(m.in[m.name])},
+       {"args", args},
+       {"own", declared_where(m, true)}});
+}
 
 }  // namespace
 
-expansion impl_try_into_ctx(const tokens& in, std::uint32_t name, field_list fields, const generics& g) {
-  std::vector<tokens> writes;
-  writes.reserve(fields.size());
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const tokens accessor = field_accessor(in, fields[i], i);
-    expansion write = impl_pwrite_field(in, fields[i].type, accessor, custom_ctx(in, fields[i]));
+expansion impl_try_into_ctx(const model& m) {
+  tokens writes;
+  for (const field_model& f : m.fields) {
+    expansion write = impl_pwrite_field(m, f);
     if (write.stop) return write;
-    writes.push_back(std::move(write.items));
+    fill(writes, "$write;", {{"write", write.items}});
   }
 
-  const token_span type_name = one(in[name]);
-  const std::string lifetime = borrow_lifetime(in, g);
-  builder b;
-  const std::size_t declared = put_borrowed_head(b, in, name, g, lifetime, "::varlo::ctx::TryIntoCtx<::varlo::Endian>");
-  bool clause = has_type_params(g);
-  if (clause) {
-    put(b, "where");
-    put_param_entries(b, in, g, "&" + lifetime);
-  }
-  put_declared_where(b, in, g, clause);
-  replace_self(b, declared, self_type(in, name, g));
-  put(b, "{");
-  put(b, method_head);
-  put(b, "{ use ::varlo::Pwrite; let offset = &mut 0;");
-  for (const tokens& write : writes) put(b, "$;", {write});
-  put(b, "Ok(*offset) } }");
-
-  put(b, "impl");
-  put_declared_generics(b, in, g);
-  put(b, "::varlo::ctx::TryIntoCtx<::varlo::Endian> for $", {type_name});
-  put_type_args(b, in, g);
-  clause = !g.params.empty();
-  if (clause) {
-    put(b, "where Self: ::std::marker::Copy,");
-    if (put_param_entries(b, in, g, "")) {
-      // Names the borrowed item, which the method calls by name, so a generic write that cannot
-      // reach it fails to compile rather than calling itself.
-      const std::string any = fresh_lifetime(in, "b");
-      put(b, ", for<" + any + "> &" + any + " $", {type_name});
-      put_type_args(b, in, g);
-      put(b, ": ::varlo::ctx::TryIntoCtx<::varlo::Endian, Error = ::varlo::Error>");
-    }
-  }
-  put_declared_where(b, in, g, clause);
-  put(b, "{");
-  put(b, method_head);
-  put(b, "{ <&Self as ::varlo::ctx::TryIntoCtx<::varlo::Endian>>::try_into_ctx(&self, dst, ctx) } }");
-  return {std::move(b.out), std::nullopt};
+  const std::string lifetime = borrow_lifetime(m);
+  const tokens head = filled(method_head);
+  const tokens args = type_args(m);
+  // In the borrowed item `Self` is the reference, so the declaration's `Self` becomes the struct.
+  const tokens self = self_type(m);
+  tokens items = filled(R"(
+      impl<$lifetime, $params> ::varlo::ctx::TryIntoCtx<::varlo::Endian> for &$lifetime $name $args $where {
+        $head {
+          use ::varlo::Pwrite;
+          let offset = &mut 0;
+          $writes
+          Ok(*offset)
+        }
+      })",
+                        {{"lifetime", filled(lifetime)},
+                         {"params", replace_self(declared_params(m), self)},
+                         {"name", one(m.in[m.name])},
+                         {"args", args},
+                         {"where", replace_self(borrowed_where(m, lifetime), self)},
+                         {"head", head},
+                         {"writes", writes}});
+  fill(items, R"(
+      impl $generics ::varlo::ctx::TryIntoCtx<::varlo::Endian> for $name $args $where {
+        $head {
+          <&Self as ::varlo::ctx::TryIntoCtx<::varlo::Endian>>::try_into_ctx(&self, dst, ctx)
+        }
+      })",
+       {{"generics", declared_generics(m)},
+        {"name", one(m.in[m.name])},
+        {"args", args},
+        {"where", by_value_where(m, args)},
+        {"head", head}});
+  return {std::move(items), std::nullopt};
 }
 
 }  // namespace varlo

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::string_view internal = "internal error in the varlo engine: ";
+constexpr std::string_view internal = varlo::internal_error;
 
 // Hands `head` then `tail` over in malloc'd memory, which varlo_free releases; allocates nothing
 // else, so it is safe inside a handler. False when memory ran out.
@@ -38,7 +38,7 @@ void stop_with(std::string_view head, std::string_view tail, varlo_result* out) 
 
 // The whole expansion, which may throw; the entry catches.
 void expand_into(std::uint32_t derive, const std::uint8_t* input, std::size_t len, varlo_result* out) {
-  if (derive > std::uint32_t(varlo::derive_id::iowrite)) {
+  if (derive >= varlo_derive_count) {
     stop_with(internal, "unknown derive " + std::to_string(derive), out);
     return;
   }
@@ -80,4 +80,12 @@ extern "C" void varlo_free(varlo_result* result) {
   std::free(result->data);
   result->data = nullptr;
   result->len = 0;
+}
+
+extern "C" const char* varlo_derive_name(std::uint32_t derive) {
+  static constexpr const char* names[] = {
+#define VARLO_DERIVE(id, name, entry, dispatcher, generator) #name,
+#include "expand/derives.def"
+  };
+  return derive < varlo_derive_count ? names[derive] : nullptr;
 }

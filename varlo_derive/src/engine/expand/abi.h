@@ -9,6 +9,13 @@
 extern "C" {
 #endif
 
+/* The derive ids, in registry order: varlo_derive_pread is 0. */
+enum varlo_derive {
+#define VARLO_DERIVE(id, name, entry, dispatcher, generator) varlo_derive_##id,
+#include "expand/derives.def"
+  varlo_derive_count
+};
+
 /* status 0: data holds output records; status 1: data holds the UTF-8 message of a stop. */
 typedef struct varlo_result {
   uint8_t* data;
@@ -16,9 +23,12 @@ typedef struct varlo_result {
   int32_t status;
 } varlo_result;
 
-/* derive: 0 Pread, 1 Pwrite, 2 SizeWith, 3 IOread, 4 IOwrite. Never throws, never aborts. */
+/* Expands derive `derive` (a varlo_derive) on input records. Never throws, never aborts. */
 void varlo_expand(uint32_t derive, const uint8_t* input, size_t len, varlo_result* out);
 void varlo_free(varlo_result* result);
+
+/* The name a user derives ("Pread", ...) of derive id `derive`, or null past the last. */
+const char* varlo_derive_name(uint32_t derive);
 
 #ifdef __cplusplus
 }

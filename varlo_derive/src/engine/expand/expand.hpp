@@ -1,28 +1,33 @@
-// The frame every derive runs through: parse, check the data kind, generate.
+// The dispatch every derive runs through: parse, build the model, check the data kind, generate.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
+#include <string_view>
 
-#include "tokens/tokens.hpp"
+#include "derives/derives.hpp"
 
 namespace varlo {
 
-// Registry order.
-enum class derive_id : std::uint32_t { pread, pwrite, size_with, ioread, iowrite };
-
-// The items a derive writes, or the message with which its expansion stops.
-struct expansion {
-  tokens items;
-  std::optional<std::string> stop;
+// The derives in registry order.
+enum class derive_id : std::uint32_t {
+#define VARLO_DERIVE(id, name, entry, dispatcher, generator) id,
+#include "expand/derives.def"
 };
 
-inline expansion stopped(std::string message) {
-  return {{}, std::move(message)};
-}
+struct derive_row {
+  derive_id id;
+  std::string_view name;  // what a user writes in a derive list
+};
+
+inline constexpr derive_row derive_table[] = {
+#define VARLO_DERIVE(id, name, entry, dispatcher, generator) {derive_id::id, #name},
+#include "expand/derives.def"
+};
 
 // Expands one derive on the tokens of one declaration.
 expansion expand(derive_id derive, const tokens& input);
+
+// Runs `generate` on `m`, a fault of the engine's own templates becoming an internal-error stop.
+expansion run_generator(expansion (*generate)(const model&), const model& m);
 
 }  // namespace varlo

@@ -1,7 +1,7 @@
 #include "model/attr.hpp"
 
-#include "derives/builder.hpp"
 #include "syntax/parser.hpp"
+#include "tokens/lexer.hpp"
 
 namespace varlo {
 
@@ -93,14 +93,20 @@ std::optional<context_expr> custom_ctx(const tokens& in, const field& f) {
 }
 
 tokens error_tokens(const syntax_error& error) {
-  builder b;
-  put(b, "::core::compile_error! { $ }", {one(make_literal(string_literal(error.message)))});
+  tokens out;
+  lex_error lexing;
+  lex("::core::compile_error! {}", out, lexing);
+  token message;
+  message.kind = token_kind::literal;
+  message.text = string_literal(error.message);
+  out.insert(out.end() - 1, std::move(message));
+  out[out.size() - 3].jump = 2;
+  out.back().jump = -2;
   // The path takes the position of the error's first token and the group that of its last, so the
   // compiler underlines the whole offending syntax.
-  for (token& t : b.out) t.source = error.first;
-  const std::size_t open = b.out.size() - 3;
-  for (std::size_t i = open; i < b.out.size(); ++i) b.out[i].source = error.last;
-  return std::move(b.out);
+  for (token& t : out) t.source = error.first;
+  for (std::size_t i = out.size() - 3; i < out.size(); ++i) out[i].source = error.last;
+  return out;
 }
 
 }  // namespace varlo

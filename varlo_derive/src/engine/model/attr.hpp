@@ -4,7 +4,6 @@
 #include <optional>
 #include <string_view>
 
-#include "derives/builder.hpp"
 #include "syntax/syntax.hpp"
 
 namespace varlo {
@@ -21,11 +20,6 @@ struct context_expr {
 // The field's context expression: absent without a `ctx` item, the last `ctx` item's expression
 // tokens, or, for a malformed attribute, the error tokens that report it where they stand.
 std::optional<context_expr> custom_ctx(const tokens& in, const field& f);
-
-// The tokens a generator passes as the field's context: the field's own, or `fallback`.
-inline token_span context_or(const std::optional<context_expr>& ctx, const token& fallback) {
-  return ctx ? token_span(ctx->toks) : one(fallback);
-}
 
 // "::core::compile_error! { "message" }" positioned at the error's tokens.
 tokens error_tokens(const syntax_error& error);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "expand/expand.hpp"
+#include "pretty.hpp"
 #include "tokens/lexer.hpp"
-#include "tokens/printer.hpp"
 
 namespace {
 

@@ -98,9 +98,14 @@ fn write_chunks(sources: &[PathBuf], out_dir: &Path) -> Vec<PathBuf> {
         chunk.0 += len;
         // Found through the include path by its path below src/engine, so that no file system
         // path of this machine is written into C++ text.
-        let name = source.strip_prefix("src/engine").ok().and_then(|n| n.to_str());
+        let name = source
+            .strip_prefix("src/engine")
+            .ok()
+            .and_then(|n| n.to_str());
         let name = name.expect("an engine source below src/engine named in UTF-8");
-        chunk.1.push_str(&format!("#include \"{}\"\n", name.replace('\\', "/")));
+        chunk
+            .1
+            .push_str(&format!("#include \"{}\"\n", name.replace('\\', "/")));
     }
     let mut files = Vec::new();
     for (i, (_, text)) in chunks.iter().enumerate() {

@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tokens/lexer.hpp"
+#include "pretty.hpp"
 #include "support.hpp"
+#include "tokens/lexer.hpp"
 
 namespace varlo {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "syntax/parser.hpp"
 #include "support.hpp"
+#include "syntax/parser.hpp"
 
 namespace varlo {
 namespace {

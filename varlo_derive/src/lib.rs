@@ -57,6 +57,9 @@ mod tests {
         for &(derive, name) in Derive::ALL {
             assert_eq!(crate::bridge::engine_name(derive).as_deref(), Some(name));
         }
-        assert_eq!(crate::bridge::engine_name_of_id(Derive::ALL.len() as u32), None);
+        assert_eq!(
+            crate::bridge::engine_name_of_id(Derive::ALL.len() as u32),
+            None
+        );
     }
 }

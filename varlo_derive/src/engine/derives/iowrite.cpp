@@ -63,7 +63,10 @@ expansion impl_into_ctx(const model& m) {
           (&self).into_ctx(dst, ctx)
         }
       })",
-       {{"generics", declared_generics(m)}, {"name", one(m.in[m.name])}, {"args", args}, {"where", where},
+       {{"generics", declared_generics(m)},
+        {"name", one(m.in[m.name])},
+        {"args", args},
+        {"where", where},
         {"head", head}});
   return {std::move(items), std::nullopt};
 }

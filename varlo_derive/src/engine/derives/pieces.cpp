@@ -67,7 +67,8 @@ tokens bounded_where(const model& m, std::string_view bound, bool trailing_comma
   const tokens predicates = type_param_predicates(m, "$T: " + std::string(bound), ",", trailing_comma);
   // A "," goes between the generated predicates and the declaration's, unless one ends them.
   const bool lead = !predicates.empty() && !is_punct(predicates.back(), ',');
-  return filled("where $predicates $own", {{"predicates", predicates}, {"own", declared_where(m, lead, trailing_comma)}});
+  return filled("where $predicates $own",
+                {{"predicates", predicates}, {"own", declared_where(m, lead, trailing_comma)}});
 }
 
 std::string borrow_lifetime(const model& m) {

@@ -51,7 +51,8 @@ void fill(tokens& out, std::string_view text, std::initializer_list<hole> holes)
         if (h.name == name) break;
         ++k;
       }
-      if (k == holes.size()) throw template_fault("template hole `$" + name + "` has no argument: " + std::string(text));
+      if (k == holes.size())
+        throw template_fault("template hole `$" + name + "` has no argument: " + std::string(text));
       used[k] = true;
       const token_span piece = holes.begin()[k].toks;
       // A copied group is linked already; only its end needs the joint rule.

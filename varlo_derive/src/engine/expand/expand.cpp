@@ -36,11 +36,13 @@ expansion expand(derive_id derive, const tokens& input) {
   syntax_error error;
   if (!parse_derive_input(input, d, error)) return stopped(unwrap_message(error));
   const model m = build_model(input, d);
+  // clang-format off
   switch (derive) {
 #define VARLO_DERIVE(id, name, entry, dispatcher, generator) \
-  case derive_id::id: return dispatcher(m);
+    case derive_id::id: return dispatcher(m);
 #include "expand/derives.def"
   }
+  // clang-format on
   return stopped(std::string(internal_error) + "unknown derive");
 }
 

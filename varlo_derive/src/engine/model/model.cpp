@@ -45,8 +45,8 @@ field_model model_field(const tokens& in, const field& f, std::size_t position) 
   out.bare_type = peel_groups(in, f.type);
   out.bare_shape = classify_type(in, out.bare_type);
   out.bare_length = length_of(in, out.bare_shape);
-  out.slice_reference = out.bare_shape.kind == type_kind::reference &&
-                        classify_type(in, out.bare_shape.inner).kind == type_kind::slice;
+  out.slice_reference =
+      out.bare_shape.kind == type_kind::reference && classify_type(in, out.bare_shape.inner).kind == type_kind::slice;
   return out;
 }
 

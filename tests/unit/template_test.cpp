@@ -6,8 +6,8 @@
 #include <string>
 
 #include "expand/expand.hpp"
-#include "support.hpp"
 #include "model/model.hpp"
+#include "support.hpp"
 #include "syntax/syntax.hpp"
 
 namespace varlo {

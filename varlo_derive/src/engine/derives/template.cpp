@@ -33,11 +33,14 @@ void append_piece(tokens& out, token_span piece) {
 
 void fill(tokens& out, std::string_view text, std::initializer_list<hole> holes) {
   tokens run;
+  // One allocation for the common case: a template has fewer tokens than characters.
+  run.reserve(text.size() / 2 + 4);
   lex_error error;
   if (!lex(text, run, error)) {
     throw template_fault("template does not lex (" + error.message + "): " + std::string(text));
   }
-  std::vector<bool> used(holes.size(), false);
+  if (holes.size() > 64) throw template_fault("template with more than 64 holes: " + std::string(text));
+  std::uint64_t used = 0;
   std::vector<std::size_t> open;
   for (std::size_t i = 0; i < run.size(); ++i) {
     token& t = run[i];
@@ -53,7 +56,7 @@ void fill(tokens& out, std::string_view text, std::initializer_list<hole> holes)
       }
       if (k == holes.size())
         throw template_fault("template hole `$" + name + "` has no argument: " + std::string(text));
-      used[k] = true;
+      used |= std::uint64_t(1) << k;
       const token_span piece = holes.begin()[k].toks;
       // A copied group is linked already; only its end needs the joint rule.
       for (const token& p : piece) out.push_back(p);
@@ -66,7 +69,7 @@ void fill(tokens& out, std::string_view text, std::initializer_list<hole> holes)
     push(out, open, std::move(t));
   }
   for (std::size_t k = 0; k < holes.size(); ++k) {
-    if (!used[k]) {
+    if ((used >> k & 1) == 0) {
       throw template_fault("template argument `" + std::string(holes.begin()[k].name) +
                            "` has no hole: " + std::string(text));
     }

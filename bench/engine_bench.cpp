@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "abi.h"
-#include "frame.hpp"
-#include "lexer.hpp"
-#include "wire.hpp"
+#include "expand/abi.h"
+#include "expand/expand.hpp"
+#include "tokens/lexer.hpp"
+#include "tokens/wire.hpp"
 
 namespace {
 
@@ -76,9 +76,9 @@ int main(int argc, char** argv) {
   const varlo::tokens item = derive_input_of(all);
   const std::vector<std::uint8_t> records = input_records(item);
   std::printf("input: %zu tokens, %zu bytes\n", item.size(), records.size());
-  const char* names[] = {"Pread", "Pwrite", "SizeWith", "IOread", "IOwrite"};
   double total_best = 0;
-  for (std::uint32_t d = 0; d < 5; ++d) {
+  for (const varlo::derive_row& row : varlo::derive_table) {
+    const std::string name(row.name);
     double best[4] = {1e300, 1e300, 1e300, 1e300};
     std::size_t out_tokens = 0;
     std::size_t out_bytes = 0;
@@ -89,10 +89,10 @@ int main(int argc, char** argv) {
       varlo::decode_input(records, in, message);
       best[0] = std::min(best[0], ms_since(t0));
       t0 = std::chrono::steady_clock::now();
-      const varlo::expansion e = varlo::expand(varlo::derive_id(d), in);
+      const varlo::expansion e = varlo::expand(row.id, in);
       best[1] = std::min(best[1], ms_since(t0));
       if (e.stop) {
-        std::fprintf(stderr, "%s stopped: %s\n", names[d], e.stop->c_str());
+        std::fprintf(stderr, "%s stopped: %s\n", name.c_str(), e.stop->c_str());
         return 1;
       }
       t0 = std::chrono::steady_clock::now();
@@ -102,14 +102,14 @@ int main(int argc, char** argv) {
       out_bytes = out.size();
       t0 = std::chrono::steady_clock::now();
       varlo_result result;
-      varlo_expand(d, records.data(), records.size(), &result);
+      varlo_expand(static_cast<std::uint32_t>(row.id), records.data(), records.size(), &result);
       best[3] = std::min(best[3], ms_since(t0));
       varlo_free(&result);
     }
     total_best += best[3];
     std::printf(
         "%-8s decode %7.2f ms  expand %7.2f ms  encode %7.2f ms  whole call %7.2f ms  (%zu tokens, %zu bytes out)\n",
-        names[d], best[0], best[1], best[2], best[3], out_tokens, out_bytes);
+        name.c_str(), best[0], best[1], best[2], best[3], out_tokens, out_bytes);
   }
   std::printf("all five calls: %.2f ms\n", total_best);
   return 0;

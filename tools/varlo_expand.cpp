@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "frame.hpp"
-#include "lexer.hpp"
-#include "printer.hpp"
+#include "expand/expand.hpp"
+#include "pretty.hpp"
+#include "tokens/lexer.hpp"
 
 namespace {
 
@@ -20,18 +20,8 @@ using varlo::token;
 using varlo::token_kind;
 using varlo::tokens;
 
-struct derive_name {
-  std::string_view name;
-  derive_id id;
-};
-
-constexpr derive_name derive_names[] = {
-    {"Pread", derive_id::pread},   {"Pwrite", derive_id::pwrite},   {"SizeWith", derive_id::size_with},
-    {"IOread", derive_id::ioread}, {"IOwrite", derive_id::iowrite},
-};
-
 std::string_view name_of(derive_id id) {
-  for (const derive_name& d : derive_names) {
+  for (const varlo::derive_row& d : varlo::derive_table) {
     if (d.id == id) return d.name;
   }
   return "?";
@@ -66,7 +56,7 @@ void add_derive(const tokens& toks, std::uint32_t begin, std::uint32_t end, std:
     return;
   }
   if (i + 1 != end || toks[i].kind != token_kind::ident) return;
-  for (const derive_name& d : derive_names) {
+  for (const varlo::derive_row& d : varlo::derive_table) {
     if (toks[i].text == d.name) out.push_back(d.id);
   }
 }

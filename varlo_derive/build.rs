@@ -23,13 +23,7 @@ fn main() {
     let dir = Path::new("src/engine");
     println!("cargo:rerun-if-changed={}", dir.display());
     let mut sources = Vec::new();
-    for entry in fs::read_dir(dir).expect("the engine sources in src/engine") {
-        let path = entry.expect("a readable entry of src/engine").path();
-        println!("cargo:rerun-if-changed={}", path.display());
-        if path.extension().is_some_and(|e| e == "cpp") {
-            sources.push(path);
-        }
-    }
+    find_sources(dir, &mut sources);
     sources.sort();
 
     let msvc = env::var("CARGO_CFG_TARGET_ENV").is_ok_and(|e| e == "msvc");
@@ -72,6 +66,20 @@ fn main() {
     build.objects(&objects).compile("varlo_engine");
 }
 
+/// Collects the `.cpp` files under `dir`, its phase folders included, and asks cargo to rerun
+/// when anything there changes.
+fn find_sources(dir: &Path, sources: &mut Vec<PathBuf>) {
+    for entry in fs::read_dir(dir).expect("the engine sources in src/engine") {
+        let path = entry.expect("a readable entry of src/engine").path();
+        println!("cargo:rerun-if-changed={}", path.display());
+        if path.is_dir() {
+            find_sources(&path, sources);
+        } else if path.extension().is_some_and(|e| e == "cpp") {
+            sources.push(path);
+        }
+    }
+}
+
 /// Spreads `sources` over at most CHUNKS files in `out_dir` of about equal size, largest source
 /// first, each including its share; returns the files.
 fn write_chunks(sources: &[PathBuf], out_dir: &Path) -> Vec<PathBuf> {
@@ -88,10 +96,16 @@ fn write_chunks(sources: &[PathBuf], out_dir: &Path) -> Vec<PathBuf> {
             .min_by_key(|c| c.0)
             .expect("at least one chunk");
         chunk.0 += len;
-        // Found through the include path, so that no file system path is written into C++ text.
-        let name = source.file_name().and_then(|n| n.to_str());
-        let name = name.expect("an engine source named in UTF-8");
-        chunk.1.push_str(&format!("#include \"{}\"\n", name));
+        // Found through the include path by its path below src/engine, so that no file system
+        // path of this machine is written into C++ text.
+        let name = source
+            .strip_prefix("src/engine")
+            .ok()
+            .and_then(|n| n.to_str());
+        let name = name.expect("an engine source below src/engine named in UTF-8");
+        chunk
+            .1
+            .push_str(&format!("#include \"{}\"\n", name.replace('\\', "/")));
     }
     let mut files = Vec::new();
     for (i, (_, text)) in chunks.iter().enumerate() {

@@ -1,11 +1,12 @@
 // Expansions of the five derives, compared token for token with the code they must write.
+#include "expand/expand.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "frame.hpp"
-#include "printer.hpp"
 #include "support.hpp"
+#include "tokens/printer.hpp"
 
 namespace varlo {
 namespace {

@@ -1,4 +1,4 @@
-#include "lexer.hpp"
+#include "tokens/lexer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "printer.hpp"
+#include "tokens/printer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "lexer.hpp"
+#include "pretty.hpp"
 #include "support.hpp"
+#include "tokens/lexer.hpp"
 
 namespace varlo {
 namespace {

@@ -5,18 +5,15 @@
 #include <random>
 #include <string>
 
-#include "frame.hpp"
+#include "expand/expand.hpp"
 #include "support.hpp"
 
 namespace varlo {
 namespace {
 
-constexpr derive_id all_derives[] = {derive_id::pread, derive_id::pwrite, derive_id::size_with, derive_id::ioread,
-                                     derive_id::iowrite};
-
 void expect_items_or_stop(const tokens& in, const std::string& what) {
-  for (const derive_id d : all_derives) {
-    const expansion e = expand(d, in);
+  for (const derive_row& d : derive_table) {
+    const expansion e = expand(d.id, in);
     if (e.stop) {
       EXPECT_FALSE(e.stop->empty()) << what;
       EXPECT_TRUE(e.items.empty()) << what;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "lexer.hpp"
-#include "printer.hpp"
+#include "tokens/lexer.hpp"
+#include "tokens/printer.hpp"
 
 namespace varlo {
 

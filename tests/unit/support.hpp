@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "tokens.hpp"
+#include "tokens/tokens.hpp"
 
 namespace varlo {
 

@@ -1,6 +1,6 @@
 // The reader on whole declarations: what it accepts, the model it builds, what it rejects and
 // where it says so, and that no input makes it read out of bounds or recurse without limit.
-#include "syntax.hpp"
+#include "syntax/syntax.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "parser.hpp"
 #include "support.hpp"
+#include "syntax/parser.hpp"
 
 namespace varlo {
 namespace {

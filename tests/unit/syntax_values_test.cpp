@@ -4,7 +4,7 @@
 #include <string>
 
 #include "support.hpp"
-#include "syntax.hpp"
+#include "syntax/syntax.hpp"
 
 namespace varlo {
 namespace {

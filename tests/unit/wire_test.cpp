@@ -1,7 +1,7 @@
 // The token buffer between the compiler's side and the engine: decoding must reject every
 // malformed input without reading out of bounds, and encoding must reuse the compiler's own
 // tokens wherever the output holds them unchanged.
-#include "wire.hpp"
+#include "tokens/wire.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "abi.h"
-#include "printer.hpp"
+#include "expand/abi.h"
+#include "tokens/printer.hpp"
 
 namespace varlo {
 namespace {

@@ -4,15 +4,7 @@
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 use std::str::FromStr;
 
-/// The engine's derive ids, in registry order.
-#[derive(Clone, Copy)]
-pub enum Derive {
-    Pread = 0,
-    Pwrite = 1,
-    SizeWith = 2,
-    IOread = 3,
-    IOwrite = 4,
-}
+use crate::Derive;
 
 #[repr(C)]
 struct RawResult {
@@ -24,6 +16,26 @@ struct RawResult {
 extern "C" {
     fn varlo_expand(derive: u32, input: *const u8, len: usize, out: *mut RawResult);
     fn varlo_free(result: *mut RawResult);
+    #[cfg(test)]
+    fn varlo_derive_name(derive: u32) -> *const std::ffi::c_char;
+}
+
+/// The engine's name for derive id `id`, for checking the registry against the engine's table.
+#[cfg(test)]
+pub fn engine_name_of_id(id: u32) -> Option<String> {
+    // SAFETY: the engine returns null or a pointer to a static NUL-terminated name.
+    let name = unsafe { varlo_derive_name(id) };
+    if name.is_null() {
+        return None;
+    }
+    // SAFETY: as above; the name lives as long as the program.
+    let name = unsafe { std::ffi::CStr::from_ptr(name) };
+    Some(name.to_string_lossy().into_owned())
+}
+
+#[cfg(test)]
+pub fn engine_name(derive: Derive) -> Option<String> {
+    engine_name_of_id(derive as u32)
 }
 
 /// The engine's result, freed by the engine when dropped, also while a panic unwinds.

@@ -1,0 +1,48 @@
+// The pieces of an impl that several derives write alike, each built from the model's generics.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "derives/template.hpp"
+#include "model/model.hpp"
+
+namespace varlo {
+
+// "'b, T: Copy," : the declared parameters as written, commas included, each without its default,
+// which an impl header may not repeat.
+tokens declared_params(const model& m);
+
+// "<'b, T: Copy>" with the declaration's own brackets, parameters as by `declared_params`.
+tokens declared_generics(const model& m);
+
+// "<'b, T, N>" with the declaration's own brackets: each parameter by its name alone.
+tokens type_args(const model& m);
+
+// "Name<'b, T, N>": what `Self` means in the declaration.
+tokens self_type(const model& m);
+
+// One `predicate` per type parameter, its hole `$T` filled with the parameter's name, joined by
+// `separator` (or ended by it, with `trailing`).
+tokens type_param_predicates(const model& m, std::string_view predicate, std::string_view separator = ",",
+                             bool trailing = false);
+
+// The declaration's own where predicates, as written; with `lead` a "," before them, and with
+// `trailing_comma` a "," after them when they do not end in one. Empty without predicates.
+tokens declared_where(const model& m, bool lead, bool trailing_comma = false);
+
+// For a declaration with generic parameters, "where T: bound, ..." for each type parameter (or
+// "T: bound," each, with `trailing_comma`), then the declaration's own predicates; without
+// parameters only those, after a "where" of their own.
+tokens bounded_where(const model& m, std::string_view bound, bool trailing_comma = false);
+
+// The introduced lifetime of an impl for a reference: "'a", unless the declaration declares its
+// own "'a", which the impl then must not shadow.
+std::string borrow_lifetime(const model& m);
+
+// The stop of an array field whose length the derive must read but is not a bare integer
+// literal (`bad_length`), or whose value does not fit (the reader's error); none otherwise.
+std::optional<std::string> length_stop(const array_length& length, std::string_view bad_length);
+
+}  // namespace varlo

@@ -1,0 +1,51 @@
+// Pread: `TryFromCtx<'a, Endian>`, reading the fields in order at one running offset.
+#include "derives/derives.hpp"
+#include "derives/pieces.hpp"
+
+namespace varlo {
+
+namespace {
+
+// "name: src.gread_with::<Type>(offset, ctx)?", the type taken out of any invisible groups.
+tokens impl_field(const model& m, const field_model& f) {
+  return filled("$accessor: src.gread_with::<$type>(offset, $context)?",
+                {{"accessor", f.accessor}, {"type", slice(m.in, f.bare_type)}, {"context", context_of(m, f)}});
+}
+
+constexpr std::string_view pread_bound =
+    "$T: ::varlo::ctx::TryFromCtx<'a, ::varlo::Endian, Error = ::varlo::Error> + ::std::marker::Copy, "
+    "::varlo::Error: ::std::convert::From<<$T as ::varlo::ctx::TryFromCtx<'a, ::varlo::Endian>>::Error>, "
+    "<$T as ::varlo::ctx::TryFromCtx<'a, ::varlo::Endian>>::Error: ::std::convert::From<varlo::Error>,";
+
+}  // namespace
+
+expansion impl_struct(const model& m) {
+  tokens fields;
+  for (const field_model& f : m.fields) fill(fields, "$init,", {{"init", impl_field(m, f)}});
+  // A declaration that names its own 'a is read with that lifetime, so it can borrow from the input.
+  const tokens lifetime = declares_lifetime(m, "a") ? tokens{} : filled("'a,");
+  const tokens args = type_args(m);
+  return {filled(R"(
+      impl<$lifetime $params> ::varlo::ctx::TryFromCtx<'a, ::varlo::Endian> for $name $args
+      where $bounds $name $args: 'a $where {
+        type Error = ::varlo::Error;
+        #[inline]
+        fn try_from_ctx(src: &'a [u8], ctx: ::varlo::Endian)
+            -> ::varlo::export::result::Result<(Self, usize), Self::Error> {
+          use ::varlo::Pread;
+          let offset = &mut 0;
+          let data = Self { $fields };
+          Ok((data, *offset))
+        }
+      })",
+                 {{"lifetime", lifetime},
+                  {"params", declared_params(m)},
+                  {"name", one(m.in[m.name])},
+                  {"args", args},
+                  {"bounds", type_param_predicates(m, pread_bound, "")},
+                  {"where", declared_where(m, true)},
+                  {"fields", fields}}),
+          std::nullopt};
+}
+
+}  // namespace varlo

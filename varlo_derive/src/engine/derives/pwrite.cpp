@@ -1,0 +1,128 @@
+// Pwrite: `TryIntoCtx<Endian>` for `&Name` writing the fields in order, and for `Name` by value.
+#include "derives/derives.hpp"
+#include "derives/pieces.hpp"
+
+namespace varlo {
+
+namespace {
+
+// The statement that writes one field, chosen by the field's type (invisible groups looked through):
+// an array element by element, a reference as it is, a slice reference with the unit context.
+expansion impl_pwrite_field(const model& m, const field_model& f) {
+  const token_span context = context_of(m, f);
+  switch (f.bare_shape.kind) {
+    case type_kind::array: {
+      if (auto stop = length_stop(f.bare_length, "Pwrite derive with bad array constexpr")) return stopped(*stop);
+      const token length = make_usize(f.bare_length.value);
+      return {filled("for i in 0..$length { dst.gwrite_with(&self.$accessor[i], offset, $context)?; }",
+                     {{"length", one(length)}, {"accessor", f.accessor}, {"context", context}}),
+              std::nullopt};
+    }
+    case type_kind::reference:
+      // A slice is written with the unit context; only a malformed attribute still reports here.
+      if (f.slice_reference && !(f.ctx && f.ctx->malformed)) {
+        return {filled("dst.gwrite_with(self.$accessor, offset, ())?", {{"accessor", f.accessor}}), std::nullopt};
+      }
+      return {filled("dst.gwrite_with(self.$accessor, offset, $context)?",
+                     {{"accessor", f.accessor}, {"context", context}}),
+              std::nullopt};
+    default:
+      return {filled("dst.gwrite_with(&self.$accessor, offset, $context)?",
+                     {{"accessor", f.accessor}, {"context", context}}),
+              std::nullopt};
+  }
+}
+
+// The three predicates that let `&'a T` be written with the library's error type, `borrow` being
+// "&'a" for the borrowed item and empty for the by-value one.
+std::string param_entry(const std::string& borrow) {
+  return borrow + " $T: ::varlo::ctx::TryIntoCtx<::varlo::Endian>, ::varlo::Error: ::std::convert::From<<" + borrow +
+         " $T as ::varlo::ctx::TryIntoCtx<::varlo::Endian>>::Error>, <" + borrow +
+         " $T as ::varlo::ctx::TryIntoCtx<::varlo::Endian>>::Error: ::std::convert::From<varlo::Error>";
+}
+
+constexpr std::string_view method_head = R"(
+    type Error = ::varlo::Error;
+    #[inline]
+    fn try_into_ctx(self, dst: &mut [u8], ctx: ::varlo::Endian)
+        -> ::varlo::export::result::Result<usize, Self::Error>)";
+
+// The where clause of the borrowed item: the entries of the type parameters, then the
+// declaration's own predicates.
+tokens borrowed_where(const model& m, const std::string& lifetime) {
+  if (!has_type_params(m.gen)) {
+    const tokens own = declared_where(m, false);
+    return own.empty() ? own : filled("where $own", {{"own", own}});
+  }
+  return filled("where $entries $own",
+                {{"entries", type_param_predicates(m, param_entry("&" + lifetime))}, {"own", declared_where(m, true)}});
+}
+
+// The where clause of the by-value item, which defers to the borrowed one.
+tokens by_value_where(const model& m, const tokens& args) {
+  if (m.gen.params.empty()) {
+    const tokens own = declared_where(m, false);
+    return own.empty() ? own : filled("where $own", {{"own", own}});
+  }
+  if (!has_type_params(m.gen)) {
+    return filled("where Self: ::std::marker::Copy, $own", {{"own", declared_where(m, false)}});
+  }
+  // Names the borrowed item, which the method calls by name, so a generic write that cannot reach
+  // it fails to compile rather than calling itself.
+  const tokens any = filled(fresh_lifetime(m, "b"));
+  return filled(
+      "where Self: ::std::marker::Copy, $entries, for<$any> &$any $name $args: "
+      "::varlo::ctx::TryIntoCtx<::varlo::Endian, Error = ::varlo::Error> $own",
+      {{"entries", type_param_predicates(m, param_entry(""))},
+       {"any", any},
+       {"name", one(m.in[m.name])},
+       {"args", args},
+       {"own", declared_where(m, true)}});
+}
+
+}  // namespace
+
+expansion impl_try_into_ctx(const model& m) {
+  tokens writes;
+  for (const field_model& f : m.fields) {
+    expansion write = impl_pwrite_field(m, f);
+    if (write.stop) return write;
+    fill(writes, "$write;", {{"write", write.items}});
+  }
+
+  const std::string lifetime = borrow_lifetime(m);
+  const tokens head = filled(method_head);
+  const tokens args = type_args(m);
+  // In the borrowed item `Self` is the reference, so the declaration's `Self` becomes the struct.
+  const tokens self = self_type(m);
+  tokens items = filled(R"(
+      impl<$lifetime, $params> ::varlo::ctx::TryIntoCtx<::varlo::Endian> for &$lifetime $name $args $where {
+        $head {
+          use ::varlo::Pwrite;
+          let offset = &mut 0;
+          $writes
+          Ok(*offset)
+        }
+      })",
+                        {{"lifetime", filled(lifetime)},
+                         {"params", replace_self(declared_params(m), self)},
+                         {"name", one(m.in[m.name])},
+                         {"args", args},
+                         {"where", replace_self(borrowed_where(m, lifetime), self)},
+                         {"head", head},
+                         {"writes", writes}});
+  fill(items, R"(
+      impl $generics ::varlo::ctx::TryIntoCtx<::varlo::Endian> for $name $args $where {
+        $head {
+          <&Self as ::varlo::ctx::TryIntoCtx<::varlo::Endian>>::try_into_ctx(&self, dst, ctx)
+        }
+      })",
+       {{"generics", declared_generics(m)},
+        {"name", one(m.in[m.name])},
+        {"args", args},
+        {"where", by_value_where(m, args)},
+        {"head", head}});
+  return {std::move(items), std::nullopt};
+}
+
+}  // namespace varlo

@@ -1,0 +1,49 @@
+#include "expand/expand.hpp"
+
+namespace varlo {
+
+namespace {
+
+using generator = expansion (*)(const model&);
+
+// Enums, unions and unit structs have no field list to read or write.
+expansion dispatch(const model& m, std::string_view derive, generator generate) {
+  if (m.kind == data_kind::enumeration || m.kind == data_kind::union_) {
+    return stopped(std::string(derive) + " can only be derived for structs");
+  }
+  if (m.kind == data_kind::unit) return stopped(std::string(derive) + " can not be derived for unit structs");
+  return run_generator(generate, m);
+}
+
+#define VARLO_DERIVE(id, name, entry, dispatcher, generator) \
+  expansion dispatcher(const model& m) {                     \
+    return dispatch(m, #name, generator);                    \
+  }
+#include "expand/derives.def"
+
+}  // namespace
+
+expansion run_generator(generator generate, const model& m) {
+  try {
+    return generate(m);
+  } catch (const template_fault& fault) {
+    return stopped(std::string(internal_error) + fault.what());
+  }
+}
+
+expansion expand(derive_id derive, const tokens& input) {
+  derive_input d;
+  syntax_error error;
+  if (!parse_derive_input(input, d, error)) return stopped(unwrap_message(error));
+  const model m = build_model(input, d);
+  // clang-format off
+  switch (derive) {
+#define VARLO_DERIVE(id, name, entry, dispatcher, generator) \
+    case derive_id::id: return dispatcher(m);
+#include "expand/derives.def"
+  }
+  // clang-format on
+  return stopped(std::string(internal_error) + "unknown derive");
+}
+
+}  // namespace varlo

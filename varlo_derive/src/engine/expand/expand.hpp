@@ -1,0 +1,33 @@
+// The dispatch every derive runs through: parse, build the model, check the data kind, generate.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "derives/derives.hpp"
+
+namespace varlo {
+
+// The derives in registry order.
+enum class derive_id : std::uint32_t {
+#define VARLO_DERIVE(id, name, entry, dispatcher, generator) id,
+#include "expand/derives.def"
+};
+
+struct derive_row {
+  derive_id id;
+  std::string_view name;  // what a user writes in a derive list
+};
+
+inline constexpr derive_row derive_table[] = {
+#define VARLO_DERIVE(id, name, entry, dispatcher, generator) {derive_id::id, #name},
+#include "expand/derives.def"
+};
+
+// Expands one derive on the tokens of one declaration.
+expansion expand(derive_id derive, const tokens& input);
+
+// Runs `generate` on `m`, a fault of the engine's own templates becoming an internal-error stop.
+expansion run_generator(expansion (*generate)(const model&), const model& m);
+
+}  // namespace varlo

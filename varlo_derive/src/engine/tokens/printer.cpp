@@ -1,0 +1,94 @@
+#include "tokens/printer.hpp"
+
+#include <string_view>
+#include <vector>
+
+namespace varlo {
+
+// Internal names live apart: the derive crate compiles all engine files as one unit.
+namespace printing {
+namespace {
+
+bool is_word(const token& t) {
+  return t.kind == token_kind::ident || t.kind == token_kind::literal;
+}
+
+// Index of the next visible token at or after `i`, or `toks.size()`.
+std::size_t next_visible(token_span toks, std::size_t i) {
+  while (i < toks.size() && !is_visible(toks[i])) ++i;
+  return i;
+}
+
+// Whether a "." written right after this literal could become part of it: an unsuffixed integer,
+// or "1." before another dot. Strings, chars, floats with digits after their dot or an exponent,
+// and suffixed numbers end where they end.
+bool takes_a_dot(std::string_view text) {
+  if (text.empty() || !is_digit(text[0])) return false;
+  if (text.back() == '.') return true;
+  const bool radix = text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'o' || text[1] == 'b');
+  for (std::size_t i = radix ? 2 : 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool hex = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!is_digit(c) && c != '_' && !(radix && hex)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace printing
+
+bool is_visible(const token& t) {
+  return !((t.kind == token_kind::open || t.kind == token_kind::close) && t.delim == delimiter::none);
+}
+
+void put_token_text(std::string& out, const token& t) {
+  switch (t.kind) {
+    case token_kind::ident:
+    case token_kind::literal: out += t.text; break;
+    case token_kind::punct: out += t.ch; break;
+    case token_kind::open: out += open_char(t.delim); break;
+    case token_kind::close: out += close_char(t.delim); break;
+  }
+}
+
+// Whether `b` printed right after `a` would lex differently without a space between them; `rest`
+// holds the tokens after `b`.
+bool needs_space(const token& a, const token& b, token_span rest) {
+  if (a.kind == token_kind::open || b.kind == token_kind::close || a.kind == token_kind::close) return false;
+  if (a.kind == token_kind::punct) {
+    if (a.ch == '\'') return b.kind != token_kind::ident;  // "'a" is a lifetime only when glued
+    if (b.kind != token_kind::punct || b.ch == '\'') return false;
+    if (a.ch == '/' && (b.ch == '/' || b.ch == '*')) return true;  // would open a comment
+    return !a.joint && forms_operator(a.ch, b.ch);
+  }
+  // `a` is an identifier or a literal: another word would merge with it or become its suffix.
+  if (printing::is_word(b)) return true;
+  if (b.kind != token_kind::punct) return false;
+  if (b.ch == '\'') return true;                        // "b'x" and "r'..." are prefixes
+  if (b.ch == '#') return a.kind == token_kind::ident;  // "r#x" is a raw identifier
+  if (b.ch == '.' && a.kind == token_kind::literal && printing::takes_a_dot(a.text)) {
+    // "1" and "." glued would read "1.0" or "1.=" as a float, but "1..2" as a range.
+    const std::size_t after = printing::next_visible(rest, 0);
+    return !(b.joint && after < rest.size() && is_punct(rest[after], '.') && a.text.back() != '.');
+  }
+  return false;
+}
+
+std::string print_tokens(token_span toks) {
+  using printing::is_word;
+  std::size_t size = 0;
+  for (const token& t : toks) size += (is_word(t) ? t.text.size() : 1) + 1;
+  std::string out;
+  out.reserve(size);
+  const token* prev = nullptr;
+  for (std::size_t i = 0; i < toks.size(); ++i) {
+    const token& t = toks[i];
+    if (!is_visible(t)) continue;
+    if (prev && needs_space(*prev, t, toks.subspan(i + 1))) out += ' ';
+    put_token_text(out, t);
+    prev = &t;
+  }
+  return out;
+}
+
+}  // namespace varlo

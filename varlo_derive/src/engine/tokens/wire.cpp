@@ -1,0 +1,289 @@
+#include "tokens/wire.hpp"
+
+#include <limits>
+
+#include "tokens/printer.hpp"
+
+namespace varlo {
+
+namespace {
+
+enum tag : std::uint8_t { tag_open, tag_close, tag_ident, tag_punct, tag_literal, tag_copy, tag_text };
+
+// Reads the input buffer front to back; every read checks the bounds and fails past them.
+struct wire_reader {
+  std::span<const std::uint8_t> bytes;
+  std::size_t pos = 0;
+};
+
+bool read_u8(wire_reader& r, std::uint8_t& v) {
+  if (r.pos >= r.bytes.size()) return false;
+  v = r.bytes[r.pos++];
+  return true;
+}
+
+bool read_u32(wire_reader& r, std::uint32_t& v) {
+  if (r.bytes.size() - r.pos < 4) return false;
+  v = 0;
+  for (int i = 0; i < 4; ++i) v |= std::uint32_t(r.bytes[r.pos + i]) << (8 * i);
+  r.pos += 4;
+  return true;
+}
+
+// A length-prefixed, non-empty byte string.
+bool read_text(wire_reader& r, std::string& s) {
+  std::uint32_t len = 0;
+  if (!read_u32(r, len) || len == 0 || r.bytes.size() - r.pos < len) return false;
+  s.assign(reinterpret_cast<const char*>(r.bytes.data() + r.pos), len);
+  r.pos += len;
+  return true;
+}
+
+bool malformed(std::string& error, std::size_t offset, std::string_view what) {
+  error = "malformed token buffer at byte " + std::to_string(offset) + ": ";
+  error += what;
+  return false;
+}
+
+void put_u8(std::vector<std::uint8_t>& w, std::uint8_t v) {
+  w.push_back(v);
+}
+
+void put_u32(std::vector<std::uint8_t>& w, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) w.push_back(std::uint8_t(v >> (8 * i)));
+}
+
+void put_text(std::vector<std::uint8_t>& w, std::string_view s) {
+  put_u32(w, static_cast<std::uint32_t>(s.size()));
+  w.insert(w.end(), s.begin(), s.end());
+}
+
+// One record that makes `t` afresh, positioned at `span` (an input index or the call site).
+void put_made(std::vector<std::uint8_t>& w, const token& t, std::uint32_t span) {
+  switch (t.kind) {
+    case token_kind::open:
+      put_u8(w, tag_open);
+      put_u8(w, std::uint8_t(t.delim));
+      put_u32(w, span);
+      break;
+    case token_kind::close: put_u8(w, tag_close); break;
+    case token_kind::ident:
+      put_u8(w, tag_ident);
+      put_u32(w, span);
+      put_text(w, t.text);
+      break;
+    case token_kind::punct:
+      put_u8(w, tag_punct);
+      put_u8(w, std::uint8_t(t.ch));
+      put_u8(w, t.joint ? 1 : 0);
+      put_u32(w, span);
+      break;
+    case token_kind::literal:
+      put_u8(w, tag_literal);
+      put_u32(w, span);
+      put_text(w, t.text);
+      break;
+  }
+}
+
+// Whether the compiler's own token `b` can stand for `a` unchanged; spacing counts even before a
+// non-punct, since a copy brings the original spacing along.
+bool same_token(const token& a, const token& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case token_kind::ident:
+    case token_kind::literal: return a.text == b.text;
+    case token_kind::punct: return a.ch == b.ch && a.joint == b.joint;
+    case token_kind::open:
+    case token_kind::close: return a.delim == b.delim;
+  }
+  return false;
+}
+
+// The shape of the output, worked out without trusting its jumps: the matching close of every
+// open (an unclosed open gets the end, an unmatched close is dropped), and how many tokens with
+// an input source precede each position.
+struct output_shape {
+  std::vector<std::uint32_t> close_of;  // for an open: index of its close, or out.size()
+  std::vector<bool> dropped;            // an unmatched close
+  std::vector<std::uint32_t> sourced_before;
+};
+
+output_shape shape_of(const tokens& out, const tokens& in) {
+  output_shape l;
+  const std::size_t n = out.size();
+  l.close_of.assign(n, static_cast<std::uint32_t>(n));
+  l.dropped.assign(n, false);
+  l.sourced_before.assign(n + 1, 0);
+  std::vector<std::uint32_t> open;
+  for (std::size_t i = 0; i < n; ++i) {
+    const token& t = out[i];
+    l.sourced_before[i + 1] = l.sourced_before[i] + (t.source < in.size() ? 1 : 0);
+    if (t.kind == token_kind::open) {
+      open.push_back(static_cast<std::uint32_t>(i));
+    } else if (t.kind == token_kind::close) {
+      if (open.empty()) {
+        l.dropped[i] = true;
+      } else {
+        l.close_of[open.back()] = static_cast<std::uint32_t>(i);
+        open.pop_back();
+      }
+    }
+  }
+  return l;
+}
+
+// Whether the group opening at out[at] is input group out[at].source token for token.
+bool copies_group(const tokens& out, std::size_t at, std::size_t close, const tokens& in) {
+  const std::uint32_t k = out[at].source;
+  if (close >= out.size() || in[k].kind != token_kind::open) return false;
+  const std::size_t len = close - at;
+  if (in[k].jump < 0 || std::size_t(in[k].jump) != len) return false;
+  for (std::size_t j = 0; j <= len; ++j) {
+    if (out[at + j].source != k + j || !same_token(out[at + j], in[k + j])) return false;
+  }
+  return true;
+}
+
+// Emits made tokens [begin, end) as one text record; trailing joint puncts go as punct records,
+// since text ending in "'" or ":" would not lex into the joint punct that the next record needs.
+void put_run(std::vector<std::uint8_t>& w, const tokens& out, std::size_t begin, std::size_t end) {
+  std::size_t text_end = end;
+  while (text_end > begin && out[text_end - 1].kind == token_kind::punct && out[text_end - 1].joint) --text_end;
+  if (text_end > begin) {
+    put_u8(w, tag_text);
+    put_text(w, print_tokens(token_span(out).subspan(begin, text_end - begin)));
+  }
+  for (std::size_t i = text_end; i < end; ++i) put_made(w, out[i], call_site);
+}
+
+}  // namespace
+
+bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, std::string& error) {
+  out.clear();
+  out.reserve(bytes.size() / 8);
+  std::vector<std::uint32_t> open;
+  wire_reader r{bytes};
+  while (r.pos < bytes.size()) {
+    const std::size_t at = r.pos;
+    // Sources are u32 with call_site reserved, and jumps are i32.
+    if (out.size() >= std::size_t(std::numeric_limits<std::int32_t>::max())) {
+      return malformed(error, at, "too many tokens");
+    }
+    std::uint8_t tag = 0;
+    read_u8(r, tag);
+    token t;
+    t.source = static_cast<std::uint32_t>(out.size());
+    switch (tag) {
+      case tag_open: {
+        std::uint8_t d = 0;
+        if (!read_u8(r, d)) return malformed(error, at, "truncated group open");
+        if (d > std::uint8_t(delimiter::none)) return malformed(error, at, "unknown delimiter");
+        if (open.size() >= max_depth) return malformed(error, at, "groups nested too deeply");
+        t.kind = token_kind::open;
+        t.delim = delimiter(d);
+        open.push_back(t.source);
+        break;
+      }
+      case tag_close: {
+        if (open.empty()) return malformed(error, at, "group close without an open");
+        token& o = out[open.back()];
+        open.pop_back();
+        const auto distance = static_cast<std::int32_t>(t.source - o.source);
+        o.jump = distance;
+        t.kind = token_kind::close;
+        t.delim = o.delim;
+        t.jump = -distance;
+        break;
+      }
+      case tag_ident:
+      case tag_literal:
+        if (!read_text(r, t.text)) return malformed(error, at, "truncated or empty token text");
+        t.kind = tag == tag_ident ? token_kind::ident : token_kind::literal;
+        break;
+      case tag_punct: {
+        std::uint8_t c = 0;
+        std::uint8_t joint = 0;
+        if (!read_u8(r, c) || !read_u8(r, joint)) return malformed(error, at, "truncated punct");
+        if (!is_punct_char(char(c))) return malformed(error, at, "unknown punct character");
+        if (joint > 1) return malformed(error, at, "bad punct spacing");
+        t.kind = token_kind::punct;
+        t.ch = char(c);
+        t.joint = joint == 1;
+        break;
+      }
+      default: return malformed(error, at, "unknown record tag " + std::to_string(tag));
+    }
+    out.push_back(std::move(t));
+  }
+  if (!open.empty()) return malformed(error, bytes.size(), "unclosed group");
+  return true;
+}
+
+std::vector<std::uint8_t> encode_output(const tokens& out, const tokens& in) {
+  const output_shape l = shape_of(out, in);
+  std::vector<std::uint8_t> w;
+  w.reserve(out.size() * 4);
+  const std::size_t n = out.size();
+  std::size_t run = n;  // start of the pending run of made tokens, or n for none
+  auto flush = [&](std::size_t end) {
+    if (run < end) put_run(w, out, run, end);
+    run = n;
+  };
+  std::size_t i = 0;
+  while (i < n) {
+    const token& t = out[i];
+    if (t.kind == token_kind::close) {
+      flush(i);
+      if (!l.dropped[i]) put_u8(w, tag_close);
+      ++i;
+      continue;
+    }
+    const bool made = t.source >= in.size();
+    if (made) {
+      if (t.kind == token_kind::open) {
+        const std::size_t close = l.close_of[i];
+        // A group of made tokens alone joins the run; an invisible one would print as its bare
+        // content, so it keeps its records.
+        if (close < n && t.delim != delimiter::none && l.sourced_before[close + 1] == l.sourced_before[i]) {
+          if (run == n) run = i;
+          i = close + 1;
+          continue;
+        }
+        flush(i);
+        put_made(w, t, call_site);
+        ++i;
+        continue;
+      }
+      if (run == n) run = i;
+      ++i;
+      continue;
+    }
+    flush(i);
+    if (t.kind == token_kind::open) {
+      const std::size_t close = l.close_of[i];
+      if (copies_group(out, i, close, in)) {
+        put_u8(w, tag_copy);
+        put_u32(w, t.source);
+        i = close + 1;
+        continue;
+      }
+      put_made(w, t, t.source);
+    } else if (same_token(t, in[t.source])) {
+      put_u8(w, tag_copy);
+      put_u32(w, t.source);
+    } else {
+      put_made(w, t, t.source);
+    }
+    ++i;
+  }
+  flush(n);
+  // An open left without its close still gets one (runs and copies never hold such an open), so
+  // the records always balance.
+  for (std::size_t j = 0; j < n; ++j) {
+    if (out[j].kind == token_kind::open && l.close_of[j] == n) put_u8(w, tag_close);
+  }
+  return w;
+}
+
+}  // namespace varlo

@@ -20,8 +20,27 @@ inline void require(bool ok) {
   if (!ok) __builtin_trap();
 }
 
+// Rust source is UTF-8: the compiler refuses any other file before a derive runs.
+inline bool is_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    const std::size_t n = lead < 0x80                   ? 1
+                          : lead >= 0xc2 && lead < 0xe0 ? 2
+                          : lead >= 0xe0 && lead < 0xf0 ? 3
+                          : lead >= 0xf0 && lead < 0xf5 ? 4
+                                                        : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
 inline void run_source(const std::uint8_t* data, std::size_t size) {
   const std::string_view src(reinterpret_cast<const char*>(data), size);
+  if (!is_utf8(src)) return;
   varlo::tokens in;
   varlo::lex_error error;
   if (!varlo::lex(src, in, error)) return;

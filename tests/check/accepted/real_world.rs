@@ -103,6 +103,70 @@ pub struct Lengths {
     f: [u8; if cfg!(unix) { 1 } else { 2 }],
 }
 
+pub struct MacroTypes {
+    a: ty!(u8),
+    b: [u8; len!()],
+    c: Vec<ty![u16]>,
+}
+
+pub struct ParamAttrs<#[cfg(x)] 'a, #[cfg(y)] T> {
+    a: PhantomData<&'a T>,
+}
+
+pub struct Objects<'a> {
+    a: Box<dyn Iterator<Item = (u8, u16)> + 'a>,
+    b: &'a dyn AsRef<[u8]>,
+    c: Box<dyn Fn() -> Box<dyn Fn()>>,
+}
+
+pub struct SelfRef {
+    next: Option<Box<Self>>,
+    callback: Option<fn(&mut Self)>,
+}
+
+pub struct ConstArgs<const N: usize> {
+    a: Foo<{ N + 1 }>,
+    b: [(); N],
+    c: Bar<3, -1, 'x', true>,
+}
+
+#[cfg_attr(x, repr(i8))]
+enum Negative {
+    A = -1,
+    B = -0x7f,
+    C = !0,
+}
+
+pub struct MorePaths {
+    a: crate::a::B,
+    b: self::C,
+    c: super::D<E>,
+    d: <Vec<u8> as IntoIterator>::IntoIter,
+    e: std::vec::Vec<u8>,
+    f: *mut dyn Send,
+}
+
+pub struct Predicates
+where
+    u8: Copy,
+    for<'a> fn(&'a u8): Send,
+    (): Sized, {}
+
+pub struct Fns {
+    a: extern "C" fn(),
+    b: unsafe fn(x: u8, _: u16) -> u8,
+    c: for<'a> fn(&'a u8) -> &'a u8,
+    d: extern "system" fn(),
+}
+
+pub enum Generic<T: Clone = u8>
+where
+    T: Default,
+{
+    A(T),
+    B { t: Option<T> },
+}
+
 mod inner {
     pub(crate) struct InModule {
         pub(in crate::inner) a: u8,

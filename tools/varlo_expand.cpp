@@ -1,14 +1,18 @@
 // varlo-expand [FILE]: prints what the derives write for every struct, enum and union of a Rust
 // source file (standard input without FILE) that names one of them in a derive attribute.
+// varlo-expand --check PATH...: see check.hpp; the options: cli.hpp.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "check.hpp"
+#include "cli.hpp"
 #include "expand/expand.hpp"
 #include "pretty.hpp"
 #include "tokens/lexer.hpp"
@@ -190,11 +194,10 @@ bool read_source(const char* path, std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2 || (argc == 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help"))) {
-    std::fprintf(stderr, "usage: varlo-expand [FILE]\n");
-    return 2;
-  }
-  const char* path = argc == 2 ? argv[1] : nullptr;
+  const varlo_tool::options options = varlo_tool::parse_options(argc, argv);
+  if (options.exit) return *options.exit;
+  if (options.check) return varlo_tool::run_check(options.paths);
+  const char* path = options.paths.empty() ? nullptr : options.paths[0].c_str();
   std::string src;
   if (!read_source(path, src)) {
     std::fprintf(stderr, "error: cannot read %s\n", path ? path : "standard input");
@@ -210,6 +213,7 @@ int main(int argc, char** argv) {
   std::vector<found_item> items;
   find_items(toks, 0, static_cast<std::uint32_t>(toks.size()), items);
   bool stopped = false;
+  std::ostringstream out;
   for (const found_item& item : items) {
     const tokens declaration = declaration_tokens(toks, item.begin, item.end);
     for (derive_id derive : item.derives) {
@@ -219,10 +223,10 @@ int main(int argc, char** argv) {
         stopped = true;
         continue;
       }
-      std::cout << "// " << name_of(derive) << " for " << toks[item.name].text << "\n"
-                << varlo::print_pretty(result.items) << "\n\n";
+      out << "// " << name_of(derive) << " for " << toks[item.name].text << "\n"
+          << varlo::print_pretty(result.items) << "\n\n";
     }
   }
-  std::cout.flush();
+  varlo_tool::write_items(out.str(), options.format);
   return stopped ? 1 : 0;
 }

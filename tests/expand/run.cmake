@@ -6,7 +6,7 @@ get_filename_component(name ${CASE} NAME_WE)
 set(out_file ${dir}/${name}.out)
 set(err_file ${dir}/${name}.err)
 
-execute_process(COMMAND ${TOOL} ${CASE} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+execute_process(COMMAND ${TOOL} --no-format ${CASE} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 
 if(DEFINED ENV{VARLO_UPDATE_GOLDEN})
   file(WRITE ${out_file} "${out}")

@@ -1,0 +1,1 @@
+#[derive(Pread, Pwrite)] pub struct Header { pub magic: u32, pub id: [u8; 4], #[varlo(ctx = varlo::BE)] pub len: u16 }

@@ -1,0 +1,1 @@
+pub struct Record<'a>(u8, &'a [u8]);

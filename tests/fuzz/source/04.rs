@@ -1,0 +1,1 @@
+struct Wrap<T: Copy + 'static, const N: usize>([T; N]) where T: Default;

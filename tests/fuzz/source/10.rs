@@ -1,0 +1,1 @@
+union Bits { a: u8, b: u32 }

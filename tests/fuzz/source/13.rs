@@ -1,0 +1,1 @@
+struct Raw { r#type: u8, r#struct: u16 }

@@ -1,0 +1,1 @@
+struct Bad<$l> { a: &$l u8 }

@@ -1,0 +1,1 @@
+struct S where Self: Sized { a: u8, }

@@ -257,7 +257,8 @@ fn run<T: Copy + PartialEq + std::fmt::Debug>(
         assert_eq!((paths.pread)(bytes, ctx), Ok(value), "{} pread", paths.name);
         assert_eq!((paths.cread)(bytes, ctx), value, "{} cread", paths.name);
         let mut out = vec![0u8; bytes.len()];
-        let writes: [(&str, &dyn Fn(&mut [u8])); 3] = [
+        type Write<'a> = (&'a str, &'a dyn Fn(&mut [u8]));
+        let writes: [Write; 3] = [
             ("hand write", &|out| {
                 assert_eq!((paths.hand_write)(&value, out, ctx), Ok(bytes.len()))
             }),

@@ -56,7 +56,7 @@ pub trait Cread<Ctx: Copy> {
 }
 
 impl<Ctx: Copy> Cread<Ctx> for [u8] {
-    #[inline]
+    #[inline(always)]
     #[track_caller]
     fn cread_with<N: FromCtx<Ctx>>(&self, offset: usize, ctx: Ctx) -> N {
         N::from_ctx_at(self, offset, ctx)

@@ -127,7 +127,7 @@ pub trait FromCtx<Ctx: Copy = ()> {
     ///
     /// The default checks the offset alone and leaves the rest to [`from_ctx`](FromCtx::from_ctx)
     /// on the bytes after it; the numbers and arrays check the bytes they read.
-    #[inline]
+    #[inline(always)]
     #[track_caller]
     fn from_ctx_at(src: &[u8], offset: usize, ctx: Ctx) -> Self
     where
@@ -176,7 +176,7 @@ pub trait IntoCtx<Ctx: Copy = ()>: Sized {
     ///
     /// The default checks the offset alone and leaves the rest to [`into_ctx`](IntoCtx::into_ctx)
     /// on the bytes after it; the numbers and arrays check the bytes they write.
-    #[inline]
+    #[inline(always)]
     #[track_caller]
     fn into_ctx_at(self, dst: &mut [u8], offset: usize, ctx: Ctx) {
         let len = dst.len();

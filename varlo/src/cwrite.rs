@@ -57,7 +57,7 @@ pub trait Cwrite<Ctx: Copy> {
 }
 
 impl<Ctx: Copy> Cwrite<Ctx> for [u8] {
-    #[inline]
+    #[inline(always)]
     #[track_caller]
     fn cwrite_with<N: IntoCtx<Ctx>>(&mut self, n: N, offset: usize, ctx: Ctx) {
         n.into_ctx_at(self, offset, ctx)

@@ -44,7 +44,7 @@ fn array_of<const N: usize>(bytes: &[u8]) -> [u8; N] {
 }
 
 /// The `size` bytes at `offset` in `src`, or the panic of `cread_with` naming them.
-#[inline]
+#[inline(always)]
 #[track_caller]
 fn cread_room(src: &[u8], offset: usize, size: usize) -> &[u8] {
     match src.get(offset..).and_then(|rest| rest.get(..size)) {
@@ -54,7 +54,7 @@ fn cread_room(src: &[u8], offset: usize, size: usize) -> &[u8] {
 }
 
 /// The `size` bytes at `offset` in `dst`, or the panic of `cwrite_with` naming them.
-#[inline]
+#[inline(always)]
 #[track_caller]
 fn cwrite_room(dst: &mut [u8], offset: usize, size: usize) -> &mut [u8] {
     let len = dst.len();
@@ -211,7 +211,7 @@ macro_rules! number_impls {
                 }
             }
 
-            #[inline]
+            #[inline(always)]
             #[track_caller]
             fn from_ctx_at(src: &[u8], offset: usize, ctx: Endian) -> Self {
                 let bytes = array_of(cread_room(src, offset, size_of::<$t>()));
@@ -240,7 +240,7 @@ macro_rules! number_impls {
                 }
             }
 
-            #[inline]
+            #[inline(always)]
             #[track_caller]
             fn into_ctx_at(self, dst: &mut [u8], offset: usize, ctx: Endian) {
                 let bytes = match ctx {
@@ -271,7 +271,7 @@ macro_rules! number_impls {
                 (*self).into_ctx(dst, ctx)
             }
 
-            #[inline]
+            #[inline(always)]
             #[track_caller]
             fn into_ctx_at(self, dst: &mut [u8], offset: usize, ctx: Endian) {
                 (*self).into_ctx_at(dst, offset, ctx)

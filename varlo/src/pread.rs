@@ -89,7 +89,7 @@ pub trait Pread<Ctx: Copy, E: From<Error>> {
 // The bodies match instead of using `?` and `map` so that an unoptimized build holds the value
 // read at most twice in these frames, which matters for large arrays.
 impl<Ctx: Copy, E: From<Error>> Pread<Ctx, E> for [u8] {
-    #[inline]
+    #[inline(always)]
     fn pread_with<'a, N: TryFromCtx<'a, Ctx, Error = E>>(
         &'a self,
         offset: usize,
@@ -105,7 +105,7 @@ impl<Ctx: Copy, E: From<Error>> Pread<Ctx, E> for [u8] {
         }
     }
 
-    #[inline]
+    #[inline(always)]
     fn gread_with<'a, N: TryFromCtx<'a, Ctx, Error = E>>(
         &'a self,
         offset: &mut usize,

@@ -7,3 +7,5 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug > /dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure
 cargo test --workspace
+# A smoke run of the run-time benchmark: every path agrees with the hand-written twins.
+cargo test -p varlo --bench derived_vs_hand

@@ -278,6 +278,32 @@ fn run<T: Copy + PartialEq + std::fmt::Debug>(
     let value = (paths.hand_read)(bytes, ctx).unwrap();
     let mut out = vec![0u8; bytes.len()];
     let mut figures = [(); 6].map(|()| Vec::with_capacity(rounds));
+    // `VARLO_BENCH_ONLY=NAME:I` runs path I (0 to 5, in the table's order) of one structure
+    // alone, for counting instructions and cycles with `perf stat`.
+    if let Ok(only) = std::env::var("VARLO_BENCH_ONLY") {
+        let Some((name, path)) = only.split_once(':') else {
+            panic!("VARLO_BENCH_ONLY is NAME:I")
+        };
+        if name == paths.name {
+            let path: usize = path.parse().expect("a path index");
+            for _ in 0..calls {
+                let src = black_box(bytes);
+                match path {
+                    0 => drop(black_box((paths.hand_read)(src, black_box(ctx)))),
+                    1 => drop(black_box((paths.pread)(src, black_box(ctx)))),
+                    2 => drop(black_box((paths.cread)(src, black_box(ctx)))),
+                    3 => drop(black_box((paths.hand_write)(
+                        &value,
+                        &mut out,
+                        black_box(ctx),
+                    ))),
+                    4 => drop(black_box((paths.pwrite)(&value, &mut out, black_box(ctx)))),
+                    _ => (paths.cwrite)(black_box(&value), black_box(&mut out), black_box(ctx)),
+                }
+            }
+        }
+        return;
+    }
     for _ in 0..rounds {
         let src = black_box(bytes);
         figures[0].push(time(calls, || {
@@ -339,7 +365,7 @@ fn run<T: Copy + PartialEq + std::fmt::Debug>(
 fn main() {
     // `cargo bench` hands the binary `--bench`; anything else is a smoke run.
     let full = std::env::args().any(|arg| arg == "--bench");
-    let (rounds, calls) = if full { (9, 5_000_000) } else { (1, 100) };
+    let (rounds, calls) = if full { (21, 2_000_000) } else { (1, 100) };
 
     let elf: Vec<u8> = (0u8..64).map(|i| i.wrapping_mul(37) ^ 0x5a).collect();
     run(

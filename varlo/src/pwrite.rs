@@ -100,7 +100,7 @@ pub trait Pwrite<Ctx: Copy, E: From<Error>> {
 }
 
 impl<Ctx: Copy, E: From<Error>> Pwrite<Ctx, E> for [u8] {
-    #[inline(always)]
+    #[inline]
     fn pwrite_with<N: TryIntoCtx<Ctx, Error = E>>(
         &mut self,
         n: N,
@@ -113,7 +113,7 @@ impl<Ctx: Copy, E: From<Error>> Pwrite<Ctx, E> for [u8] {
         }
     }
 
-    #[inline(always)]
+    #[inline]
     fn gwrite_with<N: TryIntoCtx<Ctx, Error = E>>(
         &mut self,
         n: N,

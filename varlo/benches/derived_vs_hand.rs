@@ -279,14 +279,14 @@ fn run<T: Copy + PartialEq + std::fmt::Debug>(
     let mut out = vec![0u8; bytes.len()];
     let mut figures = [(); 6].map(|()| Vec::with_capacity(rounds));
     // `VARLO_BENCH_ONLY=NAME:I` runs path I (0 to 5, in the table's order) of one structure
-    // alone, for counting instructions and cycles with `perf stat`.
+    // alone, `10 * calls` times, for counting instructions and cycles with `perf stat`.
     if let Ok(only) = std::env::var("VARLO_BENCH_ONLY") {
         let Some((name, path)) = only.split_once(':') else {
             panic!("VARLO_BENCH_ONLY is NAME:I")
         };
         if name == paths.name {
             let path: usize = path.parse().expect("a path index");
-            for _ in 0..calls {
+            for _ in 0..10 * calls {
                 let src = black_box(bytes);
                 match path {
                     0 => drop(black_box((paths.hand_read)(src, black_box(ctx)))),

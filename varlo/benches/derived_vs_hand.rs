@@ -366,6 +366,9 @@ fn main() {
     // `cargo bench` hands the binary `--bench`; anything else is a smoke run.
     let full = std::env::args().any(|arg| arg == "--bench");
     let (rounds, calls) = if full { (21, 2_000_000) } else { (1, 100) };
+    if !full {
+        println!("smoke run: every path agrees with the twins; its figures are not measurements");
+    }
 
     let elf: Vec<u8> = (0u8..64).map(|i| i.wrapping_mul(37) ^ 0x5a).collect();
     run(

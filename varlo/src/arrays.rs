@@ -189,7 +189,7 @@ where
 
     #[inline]
     fn try_into_ctx(self, dst: &mut [u8], ctx: Ctx) -> Result<usize, Error> {
-        T::try_into_ctx_each(self.into_iter(), dst, ctx)
+        T::try_into_ctx_array(self, dst, ctx)
     }
 }
 
@@ -269,13 +269,13 @@ where
     #[inline]
     #[track_caller]
     fn into_ctx(self, dst: &mut [u8], ctx: Ctx) {
-        T::into_ctx_each_at(self.into_iter(), dst, 0, ctx)
+        T::into_ctx_array_at(self, dst, 0, ctx)
     }
 
     #[inline]
     #[track_caller]
     fn into_ctx_at(self, dst: &mut [u8], offset: usize, ctx: Ctx) {
-        T::into_ctx_each_at(self.into_iter(), dst, offset, ctx)
+        T::into_ctx_array_at(self, dst, offset, ctx)
     }
 }
 
@@ -407,6 +407,64 @@ mod tests {
             Err(Error::TooBig { size: 2, len: 1 })
         );
         assert_eq!(dst, [0, 1, 0, 0, 0]);
+
+        // Bytes and numbers, by value and by reference, whose length is checked once: short of
+        // it, the elements that fit are written before the error of the first that does not.
+        let too_big = |size, len| Err(Error::TooBig { size, len });
+        type Write<'a> = &'a dyn Fn(&mut [u8]) -> crate::Result<usize>;
+        let writes: [(Write, _, [u8; 5]); 4] = [
+            (
+                &|d| d.pwrite_with(*b"abc", 0, LE),
+                too_big(1, 0),
+                *b"ab\0\0\0",
+            ),
+            (
+                &|d| d.pwrite_with(b"abc", 0, LE),
+                too_big(1, 0),
+                *b"ab\0\0\0",
+            ),
+            (
+                &|d| d.pwrite_with(&[1u16, 2], 0, LE),
+                too_big(2, 0),
+                [1, 0, 0, 0, 0],
+            ),
+            (&|d| d.pwrite_with([1u32], 0, LE), too_big(4, 2), [0; 5]),
+        ];
+        for (write, result, bytes) in writes {
+            let mut dst = [0u8; 5];
+            assert_eq!(write(&mut dst[..2]), result);
+            assert_eq!(dst, bytes);
+        }
+    }
+
+    #[test]
+    // Writing through a reference is what is tested.
+    #[allow(clippy::needless_borrows_for_generic_args)]
+    fn stream_writes_of_arrays_check_all_their_bytes_first() {
+        type Write<'a> = &'a dyn Fn(&mut [u8]);
+        let writes: [(Write, &str); 3] = [
+            (
+                &|d| d.cwrite_with(*b"abc", 1, LE),
+                "cwrite_with: offset 1 + 3 bytes wanted exceeds length 3",
+            ),
+            (
+                &|d| d.cwrite_with(&[1u16, 2], 0, LE),
+                "cwrite_with: offset 0 + 4 bytes wanted exceeds length 3",
+            ),
+            (
+                &|d| [1u8; 4].into_ctx(d, BE),
+                "cwrite_with: offset 0 + 4 bytes wanted exceeds length 3",
+            ),
+        ];
+        for (write, message) in writes {
+            let mut dst = [0u8; 3];
+            let panic = std::panic::catch_unwind(std::panic::AssertUnwindSafe(|| write(&mut dst)));
+            assert_eq!(
+                panic.unwrap_err().downcast::<String>().unwrap().as_str(),
+                message
+            );
+            assert_eq!(dst, [0; 3]);
+        }
     }
 
     #[test]

@@ -107,6 +107,21 @@ pub trait TryIntoCtx<Ctx: Copy = ()>: Sized {
     {
         crate::arrays::write_each(items, dst, ctx)
     }
+
+    /// Writes an array of values, as the impl for `[Self; N]` does: the default hands its
+    /// elements to [`try_into_ctx_each`](TryIntoCtx::try_into_ctx_each), and `u8` copies the
+    /// bytes at once.
+    #[inline]
+    fn try_into_ctx_array<const N: usize>(
+        items: [Self; N],
+        dst: &mut [u8],
+        ctx: Ctx,
+    ) -> Result<usize, Self::Error>
+    where
+        Self::Error: From<Error>,
+    {
+        Self::try_into_ctx_each(items.into_iter(), dst, ctx)
+    }
 }
 
 /// Reads a value from the start of a byte slice that is known to be long enough.
@@ -199,6 +214,20 @@ pub trait IntoCtx<Ctx: Copy = ()>: Sized {
         I: ExactSizeIterator<Item = Self>,
     {
         crate::arrays::cwrite_each(items, dst, offset, ctx)
+    }
+
+    /// Writes an array of values at `offset` in `dst`, as the impl for `[Self; N]` does: the
+    /// default hands its elements to [`into_ctx_each_at`](IntoCtx::into_ctx_each_at), and `u8`
+    /// copies the bytes at once.
+    #[inline]
+    #[track_caller]
+    fn into_ctx_array_at<const N: usize>(
+        items: [Self; N],
+        dst: &mut [u8],
+        offset: usize,
+        ctx: Ctx,
+    ) {
+        Self::into_ctx_each_at(items.into_iter(), dst, offset, ctx)
     }
 }
 

@@ -123,6 +123,39 @@ macro_rules! write_numbers {
     }};
 }
 
+/// The by-value array writes of `bytes` (for `u8`): one copy; `each` keeps the defaults.
+macro_rules! write_array {
+    (bytes, try_into) => {
+        #[inline]
+        fn try_into_ctx_array<const N: usize>(
+            items: [Self; N],
+            dst: &mut [u8],
+            ctx: Endian,
+        ) -> Result<usize, Error> {
+            match dst.get_mut(..N) {
+                Some(head) => {
+                    head.copy_from_slice(&items);
+                    Ok(N)
+                }
+                None => crate::arrays::write_each(items.into_iter(), dst, ctx),
+            }
+        }
+    };
+    (bytes, into) => {
+        #[inline]
+        #[track_caller]
+        fn into_ctx_array_at<const N: usize>(
+            items: [Self; N],
+            dst: &mut [u8],
+            offset: usize,
+            _: Endian,
+        ) {
+            cwrite_room(dst, offset, N).copy_from_slice(&items);
+        }
+    };
+    (each, $kind:ident) => {};
+}
+
 macro_rules! number_impls {
     ($($t:ty: $array:ident),*) => {$(
         impl<'a> TryFromCtx<'a, Endian> for $t {
@@ -182,6 +215,8 @@ macro_rules! number_impls {
                     None => crate::arrays::write_each(items, dst, ctx),
                 }
             }
+
+            write_array!($array, try_into);
         }
 
         impl TryIntoCtx<Endian> for &$t {
@@ -261,6 +296,8 @@ macro_rules! number_impls {
                 let head = cwrite_room(dst, offset, size);
                 write_numbers!($array, $t, head, items, ctx);
             }
+
+            write_array!($array, into);
         }
 
         /// Writes the number behind the reference, as the number itself is written.

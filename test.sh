@@ -7,6 +7,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug > /dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure
 cargo test --workspace
+# A smoke run of the run-time benchmark: every path agrees with the hand-written twins.
+cargo test -p varlo --bench derived_vs_hand
 # The examples, run as a user runs them: each checks what it reads and fails otherwise.
 for example in varlo/examples/*.rs; do
   cargo run -q -p varlo --example "$(basename "$example" .rs)" > /dev/null

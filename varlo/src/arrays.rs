@@ -1,9 +1,154 @@
 //! The context impls of arrays: elements one after another, each with the array's context.
+//!
+//! Each impl hands the whole array to a provided method of the element's trait, so that numbers
+//! check the length once and bytes are copied at once; the defaults of those methods, here, go
+//! element by element without temporaries of the array's size, so that a large array reads and
+//! fails in bounded stack.
 
 use crate::ctx::{FromCtx, IntoCtx, SizeWith, TryFromCtx, TryIntoCtx};
-use crate::error::{assert_room, Error};
-use crate::{Cread, Cwrite, Pread, Pwrite};
+use crate::error::{offset_past_the_end, Error};
 use core::mem::size_of;
+
+/// Arrays up to this many bytes of `Option`s are read on the stack; larger ones through the heap.
+const STACK_BYTES: usize = 4096;
+
+/// Reads `N` elements in order, the first that fails ending the read with its error: the default
+/// of [`TryFromCtx::try_from_ctx_array`]. Small arrays are read on the stack, large ones through
+/// the heap, so that no array-sized temporary but the result is on the stack.
+#[inline]
+pub(crate) fn read_each<'a, Ctx, T, const N: usize>(
+    src: &'a [u8],
+    ctx: Ctx,
+) -> Result<([T; N], usize), T::Error>
+where
+    Ctx: Copy,
+    T: TryFromCtx<'a, Ctx>,
+    T::Error: From<Error>,
+{
+    // Two functions, so that an unoptimized build does not give the frame of one the
+    // temporaries of the other.
+    if size_of::<[Option<T>; N]>() <= STACK_BYTES {
+        read_on_the_stack(src, ctx)
+    } else {
+        read_through_the_heap(src, ctx)
+    }
+}
+
+/// Reads the next element at `*offset` in `src` and advances `*offset` past it.
+#[inline]
+fn read_next<'a, Ctx, T>(src: &'a [u8], offset: &mut usize, ctx: Ctx) -> Result<T, T::Error>
+where
+    Ctx: Copy,
+    T: TryFromCtx<'a, Ctx>,
+    T::Error: From<Error>,
+{
+    let rest = match src.get(*offset..) {
+        Some(rest) => rest,
+        None => return Err(Error::BadOffset(*offset).into()),
+    };
+    let (item, size) = T::try_from_ctx(rest, ctx)?;
+    *offset += size;
+    Ok(item)
+}
+
+fn read_on_the_stack<'a, Ctx, T, const N: usize>(
+    src: &'a [u8],
+    ctx: Ctx,
+) -> Result<([T; N], usize), T::Error>
+where
+    Ctx: Copy,
+    T: TryFromCtx<'a, Ctx>,
+    T::Error: From<Error>,
+{
+    let mut offset = 0;
+    let mut failure = None;
+    // `map` runs in index order, which the running offset relies on.
+    let items = [(); N].map(|()| match failure {
+        Some(_) => None,
+        None => read_next(src, &mut offset, ctx)
+            .map_err(|err| failure = Some(err))
+            .ok(),
+    });
+    match failure {
+        Some(err) => Err(err),
+        None => Ok((
+            items.map(|item| item.expect("every element was read")),
+            offset,
+        )),
+    }
+}
+
+fn read_through_the_heap<'a, Ctx, T, const N: usize>(
+    src: &'a [u8],
+    ctx: Ctx,
+) -> Result<([T; N], usize), T::Error>
+where
+    Ctx: Copy,
+    T: TryFromCtx<'a, Ctx>,
+    T::Error: From<Error>,
+{
+    let mut offset = 0;
+    let mut items: Vec<T> = Vec::with_capacity(N);
+    for _ in 0..N {
+        items.push(read_next::<Ctx, T>(src, &mut offset, ctx)?);
+    }
+    let items: Box<[T; N]> = match items.into_boxed_slice().try_into() {
+        Ok(items) => items,
+        Err(_) => unreachable!("N elements were read"),
+    };
+    Ok((*items, offset))
+}
+
+/// Writes the elements in order, those before a failing one staying written: the default of
+/// [`TryIntoCtx::try_into_ctx_each`].
+pub(crate) fn write_each<Ctx, T, I>(items: I, dst: &mut [u8], ctx: Ctx) -> Result<usize, T::Error>
+where
+    Ctx: Copy,
+    T: TryIntoCtx<Ctx>,
+    T::Error: From<Error>,
+    I: Iterator<Item = T>,
+{
+    let mut offset = 0;
+    for item in items {
+        let rest = dst.get_mut(offset..).ok_or(Error::BadOffset(offset))?;
+        offset += item.try_into_ctx(rest, ctx)?;
+    }
+    Ok(offset)
+}
+
+/// Reads `N` elements at `offset`, each `size_of::<T>()` bytes after the one before: the default
+/// of [`FromCtx::from_ctx_array_at`].
+#[inline]
+#[track_caller]
+pub(crate) fn cread_each<Ctx, T, const N: usize>(src: &[u8], offset: usize, ctx: Ctx) -> [T; N]
+where
+    Ctx: Copy,
+    T: FromCtx<Ctx>,
+{
+    if offset > src.len() {
+        offset_past_the_end("cread_with", offset, src.len());
+    }
+    // Below the length and inside one array, the element offsets do not overflow.
+    core::array::from_fn(|i| T::from_ctx_at(src, offset + i * size_of::<T>(), ctx))
+}
+
+/// Writes the elements at `offset`, each `size_of::<T>()` bytes after the one before: the default
+/// of [`IntoCtx::into_ctx_each_at`].
+#[inline]
+#[track_caller]
+pub(crate) fn cwrite_each<Ctx, T, I>(items: I, dst: &mut [u8], offset: usize, ctx: Ctx)
+where
+    Ctx: Copy,
+    T: IntoCtx<Ctx>,
+    I: Iterator<Item = T>,
+{
+    if offset > dst.len() {
+        offset_past_the_end("cwrite_with", offset, dst.len());
+    }
+    for (i, item) in items.enumerate() {
+        item.into_ctx_at(dst, offset.saturating_add(i * size_of::<T>()), ctx);
+    }
+}
 
 /// Reads the elements in order; the first element that fails ends the read with its error.
 ///
@@ -20,29 +165,9 @@ where
 {
     type Error = Error;
 
+    #[inline]
     fn try_from_ctx(src: &'a [u8], ctx: Ctx) -> Result<(Self, usize), Error> {
-        let mut offset = 0;
-        let mut failure = None;
-        // `map` runs in index order, which the running offset relies on.
-        let items = [(); N].map(|()| {
-            if failure.is_some() {
-                return None;
-            }
-            match src.gread_with::<T>(&mut offset, ctx) {
-                Ok(item) => Some(item),
-                Err(err) => {
-                    failure = Some(err);
-                    None
-                }
-            }
-        });
-        match failure {
-            Some(err) => Err(err),
-            None => Ok((
-                items.map(|item| item.expect("every element was read")),
-                offset,
-            )),
-        }
+        T::try_from_ctx_array(src, ctx)
     }
 }
 
@@ -62,12 +187,9 @@ where
 {
     type Error = Error;
 
+    #[inline]
     fn try_into_ctx(self, dst: &mut [u8], ctx: Ctx) -> Result<usize, Error> {
-        let mut offset = 0;
-        for item in self {
-            dst.gwrite_with(item, &mut offset, ctx)?;
-        }
-        Ok(offset)
+        T::try_into_ctx_array(self, dst, ctx)
     }
 }
 
@@ -88,12 +210,9 @@ where
 {
     type Error = Error;
 
+    #[inline]
     fn try_into_ctx(self, dst: &mut [u8], ctx: Ctx) -> Result<usize, Error> {
-        let mut offset = 0;
-        for item in self {
-            dst.gwrite_with(item, &mut offset, ctx)?;
-        }
-        Ok(offset)
+        <&'a T>::try_into_ctx_each(self.iter(), dst, ctx)
     }
 }
 
@@ -101,7 +220,8 @@ where
 ///
 /// # Panics
 ///
-/// When `src` is shorter than `size_of::<[T; N]>()`.
+/// When an element does not fit; an array of numbers checks its whole length first. The message
+/// is that of [`Cread::cread_with`](crate::Cread::cread_with) at offset 0.
 ///
 /// ```
 /// use varlo::ctx::FromCtx;
@@ -113,15 +233,16 @@ where
     Ctx: Copy,
     T: FromCtx<Ctx>,
 {
+    #[inline]
     #[track_caller]
     fn from_ctx(src: &[u8], ctx: Ctx) -> Self {
-        assert_room("from_ctx", size_of::<Self>(), src.len());
-        let mut offset = 0;
-        [(); N].map(|()| {
-            let item = src.cread_with::<T>(offset, ctx);
-            offset += size_of::<T>();
-            item
-        })
+        T::from_ctx_array_at(src, 0, ctx)
+    }
+
+    #[inline]
+    #[track_caller]
+    fn from_ctx_at(src: &[u8], offset: usize, ctx: Ctx) -> Self {
+        T::from_ctx_array_at(src, offset, ctx)
     }
 }
 
@@ -129,7 +250,9 @@ where
 ///
 /// # Panics
 ///
-/// When `dst` is shorter than `size_of::<[T; N]>()`, before anything is written.
+/// When an element does not fit; an array of numbers checks its whole length before it writes
+/// anything. The message is that of [`Cwrite::cwrite_with`](crate::Cwrite::cwrite_with) at
+/// offset 0.
 ///
 /// ```
 /// use varlo::ctx::IntoCtx;
@@ -143,14 +266,44 @@ where
     Ctx: Copy,
     T: IntoCtx<Ctx>,
 {
+    #[inline]
     #[track_caller]
     fn into_ctx(self, dst: &mut [u8], ctx: Ctx) {
-        assert_room("into_ctx", size_of::<Self>(), dst.len());
-        let mut offset = 0;
-        for item in self {
-            dst.cwrite_with(item, offset, ctx);
-            offset += size_of::<T>();
-        }
+        T::into_ctx_array_at(self, dst, 0, ctx)
+    }
+
+    #[inline]
+    #[track_caller]
+    fn into_ctx_at(self, dst: &mut [u8], offset: usize, ctx: Ctx) {
+        T::into_ctx_array_at(self, dst, offset, ctx)
+    }
+}
+
+/// Writes the borrowed elements, as the by-value impl does.
+///
+/// ```
+/// use varlo::{Cwrite, LE};
+///
+/// let levels = [1u16, 2];
+/// let mut bytes = [0u8; 4];
+/// bytes.cwrite_with(&levels, 0, LE);
+/// assert_eq!(bytes, [1, 0, 2, 0]);
+/// ```
+impl<Ctx, T, const N: usize> IntoCtx<Ctx> for &[T; N]
+where
+    Ctx: Copy,
+    T: IntoCtx<Ctx> + Copy,
+{
+    #[inline]
+    #[track_caller]
+    fn into_ctx(self, dst: &mut [u8], ctx: Ctx) {
+        T::into_ctx_each_at(self.iter().copied(), dst, 0, ctx)
+    }
+
+    #[inline]
+    #[track_caller]
+    fn into_ctx_at(self, dst: &mut [u8], offset: usize, ctx: Ctx) {
+        T::into_ctx_each_at(self.iter().copied(), dst, offset, ctx)
     }
 }
 
@@ -162,6 +315,24 @@ where
 /// assert_eq!(<[[u32; 2]; 3]>::size_with(&varlo::LE), 24);
 /// ```
 impl<Ctx, T, const N: usize> SizeWith<Ctx> for [T; N]
+where
+    T: SizeWith<Ctx>,
+{
+    #[inline]
+    fn size_with(ctx: &Ctx) -> usize {
+        N * T::size_with(ctx)
+    }
+}
+
+/// A borrowed array takes its length in the buffer, as the array itself does.
+///
+/// ```
+/// use varlo::ctx::SizeWith;
+///
+/// assert_eq!(<&[u8; 4]>::size_with(&varlo::BE), 4);
+/// assert_eq!(<&[u16; 3]>::size_with(&varlo::BE), 6);
+/// ```
+impl<Ctx, T, const N: usize> SizeWith<Ctx> for &[T; N]
 where
     T: SizeWith<Ctx>,
 {
@@ -236,10 +407,68 @@ mod tests {
             Err(Error::TooBig { size: 2, len: 1 })
         );
         assert_eq!(dst, [0, 1, 0, 0, 0]);
+
+        // Bytes and numbers, by value and by reference, whose length is checked once: short of
+        // it, the elements that fit are written before the error of the first that does not.
+        let too_big = |size, len| Err(Error::TooBig { size, len });
+        type Write<'a> = &'a dyn Fn(&mut [u8]) -> crate::Result<usize>;
+        let writes: [(Write, _, [u8; 5]); 4] = [
+            (
+                &|d| d.pwrite_with(*b"abc", 0, LE),
+                too_big(1, 0),
+                *b"ab\0\0\0",
+            ),
+            (
+                &|d| d.pwrite_with(b"abc", 0, LE),
+                too_big(1, 0),
+                *b"ab\0\0\0",
+            ),
+            (
+                &|d| d.pwrite_with(&[1u16, 2], 0, LE),
+                too_big(2, 0),
+                [1, 0, 0, 0, 0],
+            ),
+            (&|d| d.pwrite_with([1u32], 0, LE), too_big(4, 2), [0; 5]),
+        ];
+        for (write, result, bytes) in writes {
+            let mut dst = [0u8; 5];
+            assert_eq!(write(&mut dst[..2]), result);
+            assert_eq!(dst, bytes);
+        }
     }
 
     #[test]
-    #[should_panic(expected = "from_ctx: type is too big (6) for the bytes left (5)")]
+    // Writing through a reference is what is tested.
+    #[allow(clippy::needless_borrows_for_generic_args)]
+    fn stream_writes_of_arrays_check_all_their_bytes_first() {
+        type Write<'a> = &'a dyn Fn(&mut [u8]);
+        let writes: [(Write, &str); 3] = [
+            (
+                &|d| d.cwrite_with(*b"abc", 1, LE),
+                "cwrite_with: offset 1 + 3 bytes wanted exceeds length 3",
+            ),
+            (
+                &|d| d.cwrite_with(&[1u16, 2], 0, LE),
+                "cwrite_with: offset 0 + 4 bytes wanted exceeds length 3",
+            ),
+            (
+                &|d| [1u8; 4].into_ctx(d, BE),
+                "cwrite_with: offset 0 + 4 bytes wanted exceeds length 3",
+            ),
+        ];
+        for (write, message) in writes {
+            let mut dst = [0u8; 3];
+            let panic = std::panic::catch_unwind(std::panic::AssertUnwindSafe(|| write(&mut dst)));
+            assert_eq!(
+                panic.unwrap_err().downcast::<String>().unwrap().as_str(),
+                message
+            );
+            assert_eq!(dst, [0; 3]);
+        }
+    }
+
+    #[test]
+    #[should_panic(expected = "cread_with: offset 0 + 6 bytes wanted exceeds length 5")]
     fn from_ctx_checks_the_whole_array_first() {
         <[u16; 3]>::from_ctx(&[0; 5], LE);
     }

@@ -82,20 +82,6 @@ impl<'a, const N: usize> TryFromCtx<'a, Endian> for &'a [u8; N] {
     }
 }
 
-/// A borrowed byte array takes its length in the buffer, as the array itself does.
-///
-/// ```
-/// use varlo::ctx::SizeWith;
-///
-/// assert_eq!(<&[u8; 4]>::size_with(&varlo::BE), 4);
-/// ```
-impl<const N: usize> SizeWith<Endian> for &[u8; N] {
-    #[inline]
-    fn size_with(_: &Endian) -> usize {
-        N
-    }
-}
-
 /// Copies `bytes` to the start of `dst` if they fit, and writes nothing if they do not.
 #[inline]
 fn copy_in(bytes: &[u8], dst: &mut [u8]) -> Result<usize, Error> {

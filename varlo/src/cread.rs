@@ -1,13 +1,14 @@
 //! Infallible reads at an offset.
 
 use crate::ctx::FromCtx;
-use core::mem::size_of;
 
 /// Reads values out of a byte slice at an offset, panicking when they do not fit.
 ///
-/// A value of type `N` is taken to occupy `size_of::<N>()` bytes, the same measure by which the
-/// `IOread` and `IOwrite` derives advance their offset; for numbers and arrays of numbers that is
-/// exactly the bytes they read.
+/// A read checks the bytes it reads and no more: a number its own bytes, an array of numbers all
+/// of its bytes, and a derived struct the offset, then each field as it reads it, at the field's
+/// offset in the struct. So a struct with padding reads from a buffer as long as its fields.
+/// The `IOread` and `IOwrite` derives advance their offset by each field's `size_of`, which for
+/// numbers and arrays of numbers is exactly the bytes they read.
 ///
 /// ```
 /// use varlo::{Cread, BE};
@@ -21,8 +22,10 @@ pub trait Cread<Ctx: Copy> {
     ///
     /// # Panics
     ///
-    /// When the `size_of::<N>()` bytes from `offset` on do not lie inside the slice; the message
-    /// names the offset, the size wanted and the length.
+    /// When the bytes read do not lie inside the slice; the message names the offset, the size
+    /// wanted and the length. For a derived struct they are the offset and size of the field that
+    /// does not fit within the struct's bytes, and an offset past the end panics with
+    /// "cread_with: offset 9 exceeds length 8".
     ///
     /// ```should_panic
     /// use varlo::{Cread, LE};
@@ -53,17 +56,10 @@ pub trait Cread<Ctx: Copy> {
 }
 
 impl<Ctx: Copy> Cread<Ctx> for [u8] {
-    #[inline]
+    #[inline(always)]
     #[track_caller]
     fn cread_with<N: FromCtx<Ctx>>(&self, offset: usize, ctx: Ctx) -> N {
-        let wanted = size_of::<N>();
-        match offset.checked_add(wanted) {
-            Some(end) if end <= self.len() => N::from_ctx(&self[offset..], ctx),
-            _ => panic!(
-                "cread_with: offset {offset} + {wanted} bytes wanted exceeds length {}",
-                self.len()
-            ),
-        }
+        N::from_ctx_at(self, offset, ctx)
     }
 }
 

@@ -5,6 +5,12 @@
 //! traits [`Pread`](trait@crate::Pread), [`Pwrite`](trait@crate::Pwrite), [`Cread`](crate::Cread) and
 //! [`Cwrite`](crate::Cwrite) call these traits at an offset; the impls themselves always see the
 //! bytes from that offset on.
+//!
+//! Each trait but [`SizeWith`] also has provided methods for values in a row and, for the stream
+//! traits, at an offset. The array impls and the extension traits call them; a type overrides
+//! them only to be faster, as the numbers do.
+
+use crate::error::Error;
 
 /// Reads a value from the start of a byte slice, or fails.
 ///
@@ -37,6 +43,23 @@ pub trait TryFromCtx<'a, Ctx: Copy = ()>: Sized {
     type Error;
     /// Reads a value from the start of `src` and returns it with the number of bytes it used.
     fn try_from_ctx(src: &'a [u8], ctx: Ctx) -> Result<(Self, usize), Self::Error>;
+
+    /// Reads `N` values one after another from the start of `src`, as the impl for `[Self; N]`
+    /// does, and returns them with the number of bytes they used; the first value that fails
+    /// ends the read with its error.
+    ///
+    /// The default reads value by value in bounded stack whatever `N` is; the numbers override it
+    /// to check the length once, and `u8` copies the bytes at once.
+    #[inline]
+    fn try_from_ctx_array<const N: usize>(
+        src: &'a [u8],
+        ctx: Ctx,
+    ) -> Result<([Self; N], usize), Self::Error>
+    where
+        Self::Error: From<Error>,
+    {
+        crate::arrays::read_each(src, ctx)
+    }
 }
 
 /// Writes a value to the start of a byte slice, or fails.
@@ -69,6 +92,36 @@ pub trait TryIntoCtx<Ctx: Copy = ()>: Sized {
     type Error;
     /// Writes `self` to the start of `dst` and returns the number of bytes written.
     fn try_into_ctx(self, dst: &mut [u8], ctx: Ctx) -> Result<usize, Self::Error>;
+
+    /// Writes the values one after another to the start of `dst`, as the array impls do, and
+    /// returns the number of bytes written; on failure the values before the failing one stay
+    /// written.
+    ///
+    /// The default writes value by value; the numbers override it to check the length once, and
+    /// `u8` copies the bytes at once.
+    #[inline]
+    fn try_into_ctx_each<I>(items: I, dst: &mut [u8], ctx: Ctx) -> Result<usize, Self::Error>
+    where
+        I: ExactSizeIterator<Item = Self>,
+        Self::Error: From<Error>,
+    {
+        crate::arrays::write_each(items, dst, ctx)
+    }
+
+    /// Writes an array of values, as the impl for `[Self; N]` does: the default hands its
+    /// elements to [`try_into_ctx_each`](TryIntoCtx::try_into_ctx_each), and `u8` copies the
+    /// bytes at once.
+    #[inline]
+    fn try_into_ctx_array<const N: usize>(
+        items: [Self; N],
+        dst: &mut [u8],
+        ctx: Ctx,
+    ) -> Result<usize, Self::Error>
+    where
+        Self::Error: From<Error>,
+    {
+        Self::try_into_ctx_each(items.into_iter(), dst, ctx)
+    }
 }
 
 /// Reads a value from the start of a byte slice that is known to be long enough.
@@ -83,13 +136,44 @@ pub trait TryIntoCtx<Ctx: Copy = ()>: Sized {
 pub trait FromCtx<Ctx: Copy = ()> {
     /// Reads a value from the start of `src`, panicking if `src` is too short.
     fn from_ctx(src: &[u8], ctx: Ctx) -> Self;
+
+    /// Reads a value at `offset` in `src`, as [`Cread::cread_with`](crate::Cread::cread_with)
+    /// does, panicking with the offset, the size wanted and the length when it does not fit.
+    ///
+    /// The default checks the offset alone and leaves the rest to [`from_ctx`](FromCtx::from_ctx)
+    /// on the bytes after it; the numbers and arrays check the bytes they read.
+    #[inline(always)]
+    #[track_caller]
+    fn from_ctx_at(src: &[u8], offset: usize, ctx: Ctx) -> Self
+    where
+        Self: Sized,
+    {
+        match src.get(offset..) {
+            Some(rest) => Self::from_ctx(rest, ctx),
+            None => crate::error::offset_past_the_end("cread_with", offset, src.len()),
+        }
+    }
+
+    /// Reads `N` values at `offset` in `src`, each taking `size_of::<Self>()` bytes, as the impl
+    /// for `[Self; N]` does.
+    ///
+    /// The default reads value by value with [`from_ctx_at`](FromCtx::from_ctx_at); the numbers
+    /// override it to check the whole length once, and `u8` copies the bytes at once.
+    #[inline]
+    #[track_caller]
+    fn from_ctx_array_at<const N: usize>(src: &[u8], offset: usize, ctx: Ctx) -> [Self; N]
+    where
+        Self: Sized,
+    {
+        crate::arrays::cread_each(src, offset, ctx)
+    }
 }
 
 /// Writes a value to the start of a byte slice that is known to be long enough.
 ///
-/// There is no error path: an impl panics when `dst` is too short. [`Cwrite`](crate::Cwrite)
-/// checks the whole `size_of::<Self>()` before it calls one, so through it nothing is written then;
-/// called directly, a derived impl may have written its leading fields before it panics.
+/// There is no error path: an impl panics when `dst` is too short. A number or an array of numbers
+/// checks its bytes before it writes any; a derived impl may have written its leading fields
+/// before it panics.
 ///
 /// ```
 /// use varlo::ctx::IntoCtx;
@@ -101,6 +185,50 @@ pub trait FromCtx<Ctx: Copy = ()> {
 pub trait IntoCtx<Ctx: Copy = ()>: Sized {
     /// Writes `self` to the start of `dst`, panicking if `dst` is too short.
     fn into_ctx(self, dst: &mut [u8], ctx: Ctx);
+
+    /// Writes `self` at `offset` in `dst`, as [`Cwrite::cwrite_with`](crate::Cwrite::cwrite_with)
+    /// does, panicking with the offset, the size wanted and the length when it does not fit.
+    ///
+    /// The default checks the offset alone and leaves the rest to [`into_ctx`](IntoCtx::into_ctx)
+    /// on the bytes after it; the numbers and arrays check the bytes they write.
+    #[inline(always)]
+    #[track_caller]
+    fn into_ctx_at(self, dst: &mut [u8], offset: usize, ctx: Ctx) {
+        let len = dst.len();
+        match dst.get_mut(offset..) {
+            Some(rest) => self.into_ctx(rest, ctx),
+            None => crate::error::offset_past_the_end("cwrite_with", offset, len),
+        }
+    }
+
+    /// Writes the values at `offset` in `dst`, each taking `size_of::<Self>()` bytes, as the
+    /// array impls do.
+    ///
+    /// The default writes value by value with [`into_ctx_at`](IntoCtx::into_ctx_at); the numbers
+    /// override it to check the whole length before writing any, and `u8` copies the bytes at
+    /// once.
+    #[inline]
+    #[track_caller]
+    fn into_ctx_each_at<I>(items: I, dst: &mut [u8], offset: usize, ctx: Ctx)
+    where
+        I: ExactSizeIterator<Item = Self>,
+    {
+        crate::arrays::cwrite_each(items, dst, offset, ctx)
+    }
+
+    /// Writes an array of values at `offset` in `dst`, as the impl for `[Self; N]` does: the
+    /// default hands its elements to [`into_ctx_each_at`](IntoCtx::into_ctx_each_at), and `u8`
+    /// copies the bytes at once.
+    #[inline]
+    #[track_caller]
+    fn into_ctx_array_at<const N: usize>(
+        items: [Self; N],
+        dst: &mut [u8],
+        offset: usize,
+        ctx: Ctx,
+    ) {
+        Self::into_ctx_each_at(items.into_iter(), dst, offset, ctx)
+    }
 }
 
 /// The number of bytes a type takes in the buffer, given a context.

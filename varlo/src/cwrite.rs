@@ -1,16 +1,13 @@
 //! Infallible writes at an offset.
 
 use crate::ctx::IntoCtx;
-use core::mem::size_of;
 
 /// Writes values into a byte slice at an offset, panicking when they do not fit.
 ///
-/// A value of type `N` is taken to occupy `size_of::<N>()` bytes, as in [`Cread`](crate::Cread).
-/// A write that does not fit panics before it writes anything.
-///
-/// Write derived structs by value: for a reference `N` is the reference, so the size checked up
-/// front is a pointer's, not the struct's, and a small struct written through a reference into a
-/// buffer of its own size panics although it fits.
+/// A write checks the bytes it writes and no more, as [`Cread`](crate::Cread) does: a number or
+/// an array of numbers that does not fit panics before it writes anything, while a derived struct
+/// writes its fields in order and panics at the first that does not fit. A struct and a
+/// reference to it write alike.
 ///
 /// ```
 /// use varlo::{Cwrite, LE};
@@ -25,8 +22,9 @@ pub trait Cwrite<Ctx: Copy> {
     ///
     /// # Panics
     ///
-    /// When the `size_of::<N>()` bytes from `offset` on do not lie inside the slice; the message
-    /// names the offset, the size wanted and the length.
+    /// When the bytes written do not lie inside the slice; the message names the offset, the size
+    /// wanted and the length, for a derived struct those of the field that does not fit within
+    /// the struct's bytes.
     ///
     /// ```should_panic
     /// use varlo::{Cwrite, LE};
@@ -59,17 +57,10 @@ pub trait Cwrite<Ctx: Copy> {
 }
 
 impl<Ctx: Copy> Cwrite<Ctx> for [u8] {
-    #[inline]
+    #[inline(always)]
     #[track_caller]
     fn cwrite_with<N: IntoCtx<Ctx>>(&mut self, n: N, offset: usize, ctx: Ctx) {
-        let wanted = size_of::<N>();
-        match offset.checked_add(wanted) {
-            Some(end) if end <= self.len() => n.into_ctx(&mut self[offset..], ctx),
-            _ => panic!(
-                "cwrite_with: offset {offset} + {wanted} bytes wanted exceeds length {}",
-                self.len()
-            ),
-        }
+        n.into_ctx_at(self, offset, ctx)
     }
 }
 

@@ -61,12 +61,29 @@ impl fmt::Display for Error {
 
 impl std::error::Error for Error {}
 
-/// Panics unless `len` bytes leave room for a value of `size` bytes, naming the operation `what`.
+/// Panics because `len` bytes leave no room for a value of `size` bytes, naming the operation
+/// `what`; kept out of line so that the checks which call it stay small.
+#[cold]
+#[inline(never)]
 #[track_caller]
-pub(crate) fn assert_room(what: &str, size: usize, len: usize) {
-    if size > len {
-        panic!("{what}: {}", Error::TooBig { size, len });
-    }
+pub(crate) fn too_big(what: &str, size: usize, len: usize) -> ! {
+    panic!("{what}: {}", Error::TooBig { size, len })
+}
+
+/// Panics because the `size` bytes wanted at `offset` do not lie inside `len` bytes.
+#[cold]
+#[inline(never)]
+#[track_caller]
+pub(crate) fn out_of_bounds(what: &str, offset: usize, size: usize, len: usize) -> ! {
+    panic!("{what}: offset {offset} + {size} bytes wanted exceeds length {len}")
+}
+
+/// Panics because `offset` lies past the end of `len` bytes.
+#[cold]
+#[inline(never)]
+#[track_caller]
+pub(crate) fn offset_past_the_end(what: &str, offset: usize, len: usize) -> ! {
+    panic!("{what}: offset {offset} exceeds length {len}")
 }
 
 #[cfg(test)]

@@ -5,18 +5,14 @@
 
 use crate::ctx::{FromCtx, IntoCtx, SizeWith, TryFromCtx, TryIntoCtx};
 use crate::endian::Endian;
-use crate::error::{assert_room, Error};
+use crate::error::{out_of_bounds, too_big, Error};
 use core::mem::size_of;
 
 /// Copies the first `N` bytes of `src`, or fails naming how many were there.
 #[inline]
 fn take<const N: usize>(src: &[u8]) -> Result<[u8; N], Error> {
     match src.get(..N) {
-        Some(head) => {
-            let mut bytes = [0; N];
-            bytes.copy_from_slice(head);
-            Ok(bytes)
-        }
+        Some(head) => Ok(array_of(head)),
         None => Err(Error::TooBig {
             size: N,
             len: src.len(),
@@ -39,10 +35,132 @@ fn put<const N: usize>(dst: &mut [u8], bytes: [u8; N]) -> Result<usize, Error> {
     }
 }
 
+/// The `N` bytes of a slice whose length is known to be `N`, which the optimizer sees.
+#[inline]
+fn array_of<const N: usize>(bytes: &[u8]) -> [u8; N] {
+    let mut array = [0; N];
+    array.copy_from_slice(bytes);
+    array
+}
+
+/// The `size` bytes at `offset` in `src`, or the panic of `cread_with` naming them.
+#[inline(always)]
+#[track_caller]
+fn cread_room(src: &[u8], offset: usize, size: usize) -> &[u8] {
+    match src.get(offset..).and_then(|rest| rest.get(..size)) {
+        Some(bytes) => bytes,
+        None => out_of_bounds("cread_with", offset, size, src.len()),
+    }
+}
+
+/// The `size` bytes at `offset` in `dst`, or the panic of `cwrite_with` naming them.
+#[inline(always)]
+#[track_caller]
+fn cwrite_room(dst: &mut [u8], offset: usize, size: usize) -> &mut [u8] {
+    let len = dst.len();
+    match dst.get_mut(offset..).and_then(|rest| rest.get_mut(..size)) {
+        Some(bytes) => bytes,
+        None => out_of_bounds("cwrite_with", offset, size, len),
+    }
+}
+
+/// Reads the numbers of an array from `$bytes`, which hold exactly them: `bytes` copies them at
+/// once (for `u8`), `each` converts them one by one without further checks. The array starts as
+/// zeros rather than through `array::from_fn`, which in an unoptimized build copies it several
+/// times over.
+macro_rules! read_numbers {
+    (bytes, $t:ty, $bytes:expr, $ctx:expr) => {{
+        let _ = $ctx;
+        let mut items = [0; N];
+        items.copy_from_slice($bytes);
+        items
+    }};
+    (each, $t:ty, $bytes:expr, $ctx:expr) => {{
+        const S: usize = size_of::<$t>();
+        let bytes: &[u8] = $bytes;
+        let mut items = [0 as $t; N];
+        let pairs = items.iter_mut().zip(bytes.chunks_exact(S));
+        match $ctx {
+            Endian::Little => pairs.for_each(|(n, b)| *n = <$t>::from_le_bytes(array_of(b))),
+            Endian::Big => pairs.for_each(|(n, b)| *n = <$t>::from_be_bytes(array_of(b))),
+        }
+        items
+    }};
+}
+
+/// Writes the numbers `$items` into `$head`, which has room for exactly them, and gives the
+/// number of bytes written.
+macro_rules! write_numbers {
+    (bytes, $t:ty, $head:expr, $items:expr, $ctx:expr) => {{
+        let _ = $ctx;
+        let head: &mut [u8] = $head;
+        let mut written = 0;
+        for (byte, item) in head.iter_mut().zip($items) {
+            *byte = item;
+            written += 1;
+        }
+        written
+    }};
+    (each, $t:ty, $head:expr, $items:expr, $ctx:expr) => {{
+        const S: usize = size_of::<$t>();
+        let head: &mut [u8] = $head;
+        let mut written = 0;
+        match $ctx {
+            Endian::Little => {
+                for (chunk, item) in head.chunks_exact_mut(S).zip($items) {
+                    chunk.copy_from_slice(&<$t>::to_le_bytes(item));
+                    written += S;
+                }
+            }
+            Endian::Big => {
+                for (chunk, item) in head.chunks_exact_mut(S).zip($items) {
+                    chunk.copy_from_slice(&<$t>::to_be_bytes(item));
+                    written += S;
+                }
+            }
+        }
+        written
+    }};
+}
+
+/// The by-value array writes of `bytes` (for `u8`): one copy; `each` keeps the defaults.
+macro_rules! write_array {
+    (bytes, try_into) => {
+        #[inline]
+        fn try_into_ctx_array<const N: usize>(
+            items: [Self; N],
+            dst: &mut [u8],
+            ctx: Endian,
+        ) -> Result<usize, Error> {
+            match dst.get_mut(..N) {
+                Some(head) => {
+                    head.copy_from_slice(&items);
+                    Ok(N)
+                }
+                None => crate::arrays::write_each(items.into_iter(), dst, ctx),
+            }
+        }
+    };
+    (bytes, into) => {
+        #[inline]
+        #[track_caller]
+        fn into_ctx_array_at<const N: usize>(
+            items: [Self; N],
+            dst: &mut [u8],
+            offset: usize,
+            _: Endian,
+        ) {
+            cwrite_room(dst, offset, N).copy_from_slice(&items);
+        }
+    };
+    (each, $kind:ident) => {};
+}
+
 macro_rules! number_impls {
-    ($($t:ty)*) => {$(
+    ($($t:ty: $array:ident),*) => {$(
         impl<'a> TryFromCtx<'a, Endian> for $t {
             type Error = Error;
+
             #[inline]
             fn try_from_ctx(src: &'a [u8], ctx: Endian) -> Result<(Self, usize), Error> {
                 let bytes = take(src)?;
@@ -52,10 +170,29 @@ macro_rules! number_impls {
                 };
                 Ok((n, size_of::<$t>()))
             }
+
+            /// Checks the length of the whole array once; short of it, the error is the one of
+            /// the first number that does not fit.
+            #[inline]
+            #[allow(clippy::modulo_one)]
+            fn try_from_ctx_array<const N: usize>(
+                src: &'a [u8],
+                ctx: Endian,
+            ) -> Result<([Self; N], usize), Error> {
+                const S: usize = size_of::<$t>();
+                match src.get(..N * S) {
+                    Some(bytes) => Ok((read_numbers!($array, $t, bytes, ctx), N * S)),
+                    None => Err(Error::TooBig {
+                        size: S,
+                        len: src.len() % S,
+                    }),
+                }
+            }
         }
 
         impl TryIntoCtx<Endian> for $t {
             type Error = Error;
+
             #[inline]
             fn try_into_ctx(self, dst: &mut [u8], ctx: Endian) -> Result<usize, Error> {
                 let bytes = match ctx {
@@ -64,13 +201,38 @@ macro_rules! number_impls {
                 };
                 put(dst, bytes)
             }
+
+            /// Checks the length of all the numbers once; short of it, the numbers that fit are
+            /// written one by one before the error of the first that does not.
+            #[inline]
+            fn try_into_ctx_each<I>(items: I, dst: &mut [u8], ctx: Endian) -> Result<usize, Error>
+            where
+                I: ExactSizeIterator<Item = Self>,
+            {
+                let size = items.len().saturating_mul(size_of::<$t>());
+                match dst.get_mut(..size) {
+                    Some(head) => Ok(write_numbers!($array, $t, head, items, ctx)),
+                    None => crate::arrays::write_each(items, dst, ctx),
+                }
+            }
+
+            write_array!($array, try_into);
         }
 
         impl TryIntoCtx<Endian> for &$t {
             type Error = Error;
+
             #[inline]
             fn try_into_ctx(self, dst: &mut [u8], ctx: Endian) -> Result<usize, Error> {
                 (*self).try_into_ctx(dst, ctx)
+            }
+
+            #[inline]
+            fn try_into_ctx_each<I>(items: I, dst: &mut [u8], ctx: Endian) -> Result<usize, Error>
+            where
+                I: ExactSizeIterator<Item = Self>,
+            {
+                <$t>::try_into_ctx_each(items.map(|n| *n), dst, ctx)
             }
         }
 
@@ -78,11 +240,28 @@ macro_rules! number_impls {
             #[inline]
             #[track_caller]
             fn from_ctx(src: &[u8], ctx: Endian) -> Self {
-                assert_room("from_ctx", size_of::<$t>(), src.len());
-                match <$t as TryFromCtx<Endian>>::try_from_ctx(src, ctx) {
-                    Ok((n, _)) => n,
-                    Err(_) => unreachable!("the room was checked"),
+                match src.get(..size_of::<$t>()) {
+                    Some(bytes) => <$t>::from_ctx_at(bytes, 0, ctx),
+                    None => too_big("from_ctx", size_of::<$t>(), src.len()),
                 }
+            }
+
+            #[inline(always)]
+            #[track_caller]
+            fn from_ctx_at(src: &[u8], offset: usize, ctx: Endian) -> Self {
+                let bytes = array_of(cread_room(src, offset, size_of::<$t>()));
+                match ctx {
+                    Endian::Little => <$t>::from_le_bytes(bytes),
+                    Endian::Big => <$t>::from_be_bytes(bytes),
+                }
+            }
+
+            /// Checks the bytes of the whole array once.
+            #[inline]
+            #[track_caller]
+            fn from_ctx_array_at<const N: usize>(src: &[u8], offset: usize, ctx: Endian) -> [Self; N] {
+                let bytes = cread_room(src, offset, N * size_of::<$t>());
+                read_numbers!($array, $t, bytes, ctx)
             }
         }
 
@@ -90,8 +269,58 @@ macro_rules! number_impls {
             #[inline]
             #[track_caller]
             fn into_ctx(self, dst: &mut [u8], ctx: Endian) {
-                assert_room("into_ctx", size_of::<$t>(), dst.len());
-                let _ = self.try_into_ctx(dst, ctx);
+                match dst.get_mut(..size_of::<$t>()) {
+                    Some(bytes) => self.into_ctx_at(bytes, 0, ctx),
+                    None => too_big("into_ctx", size_of::<$t>(), dst.len()),
+                }
+            }
+
+            #[inline(always)]
+            #[track_caller]
+            fn into_ctx_at(self, dst: &mut [u8], offset: usize, ctx: Endian) {
+                let bytes = match ctx {
+                    Endian::Little => self.to_le_bytes(),
+                    Endian::Big => self.to_be_bytes(),
+                };
+                cwrite_room(dst, offset, size_of::<$t>()).copy_from_slice(&bytes);
+            }
+
+            /// Checks the bytes of all the numbers before it writes any.
+            #[inline]
+            #[track_caller]
+            fn into_ctx_each_at<I>(items: I, dst: &mut [u8], offset: usize, ctx: Endian)
+            where
+                I: ExactSizeIterator<Item = Self>,
+            {
+                let size = items.len().saturating_mul(size_of::<$t>());
+                let head = cwrite_room(dst, offset, size);
+                write_numbers!($array, $t, head, items, ctx);
+            }
+
+            write_array!($array, into);
+        }
+
+        /// Writes the number behind the reference, as the number itself is written.
+        impl IntoCtx<Endian> for &$t {
+            #[inline]
+            #[track_caller]
+            fn into_ctx(self, dst: &mut [u8], ctx: Endian) {
+                (*self).into_ctx(dst, ctx)
+            }
+
+            #[inline(always)]
+            #[track_caller]
+            fn into_ctx_at(self, dst: &mut [u8], offset: usize, ctx: Endian) {
+                (*self).into_ctx_at(dst, offset, ctx)
+            }
+
+            #[inline]
+            #[track_caller]
+            fn into_ctx_each_at<I>(items: I, dst: &mut [u8], offset: usize, ctx: Endian)
+            where
+                I: ExactSizeIterator<Item = Self>,
+            {
+                <$t>::into_ctx_each_at(items.map(|n| *n), dst, offset, ctx)
             }
         }
 
@@ -101,10 +330,20 @@ macro_rules! number_impls {
                 size_of::<$t>()
             }
         }
+
+        impl SizeWith<Endian> for &$t {
+            #[inline]
+            fn size_with(_: &Endian) -> usize {
+                size_of::<$t>()
+            }
+        }
     )*};
 }
 
-number_impls!(u8 i8 u16 i16 u32 i32 u64 i64 u128 i128 f32 f64);
+number_impls!(
+    u8: bytes, i8: each, u16: each, i16: each, u32: each, i32: each, u64: each, i64: each,
+    u128: each, i128: each, f32: each, f64: each
+);
 
 #[cfg(test)]
 mod tests {

@@ -86,27 +86,42 @@ pub trait Pread<Ctx: Copy, E: From<Error>> {
     }
 }
 
+// The bodies match instead of using `?` and `map` so that an unoptimized build holds the value
+// read at most twice in these frames, which matters for large arrays.
 impl<Ctx: Copy, E: From<Error>> Pread<Ctx, E> for [u8] {
-    #[inline]
+    #[inline(always)]
     fn pread_with<'a, N: TryFromCtx<'a, Ctx, Error = E>>(
         &'a self,
         offset: usize,
         ctx: Ctx,
     ) -> Result<N, E> {
-        let src = self.get(offset..).ok_or(Error::BadOffset(offset))?;
-        N::try_from_ctx(src, ctx).map(|(n, _)| n)
+        let src = match self.get(offset..) {
+            Some(src) => src,
+            None => return Err(Error::BadOffset(offset).into()),
+        };
+        match N::try_from_ctx(src, ctx) {
+            Ok((n, _)) => Ok(n),
+            Err(err) => Err(err),
+        }
     }
 
-    #[inline]
+    #[inline(always)]
     fn gread_with<'a, N: TryFromCtx<'a, Ctx, Error = E>>(
         &'a self,
         offset: &mut usize,
         ctx: Ctx,
     ) -> Result<N, E> {
-        let src = self.get(*offset..).ok_or(Error::BadOffset(*offset))?;
-        let (n, size) = N::try_from_ctx(src, ctx)?;
-        *offset += size;
-        Ok(n)
+        let src = match self.get(*offset..) {
+            Some(src) => src,
+            None => return Err(Error::BadOffset(*offset).into()),
+        };
+        match N::try_from_ctx(src, ctx) {
+            Ok((n, size)) => {
+                *offset += size;
+                Ok(n)
+            }
+            Err(err) => Err(err),
+        }
     }
 }
 

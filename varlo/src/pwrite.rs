@@ -107,8 +107,10 @@ impl<Ctx: Copy, E: From<Error>> Pwrite<Ctx, E> for [u8] {
         offset: usize,
         ctx: Ctx,
     ) -> Result<usize, E> {
-        let dst = self.get_mut(offset..).ok_or(Error::BadOffset(offset))?;
-        n.try_into_ctx(dst, ctx)
+        match self.get_mut(offset..) {
+            Some(dst) => n.try_into_ctx(dst, ctx),
+            None => Err(Error::BadOffset(offset).into()),
+        }
     }
 
     #[inline]

@@ -106,22 +106,171 @@ fn nested_structs_take_their_in_memory_size() {
     check_stream(value, &bytes, LE);
 }
 
+/// Eight bytes in memory, seven in the buffer: `size_of` 24 with fields of 21 bytes.
+#[derive(Debug, PartialEq, Clone, Copy, IOread, IOwrite)]
+struct Loose {
+    a: u64,
+    b: [u16; 4],
+    c: u32,
+    d: u8,
+}
+
+const LOOSE: Loose = Loose {
+    a: 0x0102_0304_0506_0708,
+    b: [0x090a, 0x0b0c, 0x0d0e, 0x0f10],
+    c: 0x1112_1314,
+    d: 0x15,
+};
+
 #[test]
-#[should_panic(expected = "cread_with: offset 2 + 8 bytes wanted exceeds length 5")]
-fn a_stream_read_out_of_bounds_panics() {
-    let _: Tuple = [0u8; 5].cread_with(2, LE);
+// Writing through a reference is what is tested.
+#[allow(clippy::needless_borrows_for_generic_args)]
+fn streams_check_only_the_bytes_they_touch() {
+    assert_eq!(std::mem::size_of::<Loose>(), 24);
+    let bytes: Vec<u8> = (1..=0x15).collect();
+    assert_eq!(bytes.len(), 21);
+    // A struct with padding reads from and writes to a buffer as long as its fields, by value and
+    // through a reference alike, at the end of a longer buffer too.
+    check_stream(LOOSE, &bytes, BE);
+    let mut longer = vec![UNTOUCHED; 3];
+    longer.extend_from_slice(&bytes);
+    assert_eq!(longer.cread_with::<Loose>(3, BE), LOOSE);
+    let mut out = vec![UNTOUCHED; 24];
+    out.cwrite_with(&LOOSE, 3, BE);
+    assert_eq!(out, longer);
+
+    // A small struct through a reference: the check is the struct's bytes, not a pointer's.
+    let mut two = [0u8; 2];
+    two.cwrite_with(&Small(1, 2), 0, LE);
+    assert_eq!(two, [1, 2]);
+    assert_eq!(two.cread_with::<Small>(0, LE), Small(1, 2));
+}
+
+/// The panic message of `f`, which must panic.
+fn panic_message(f: impl FnOnce()) -> String {
+    let payload = std::panic::catch_unwind(std::panic::AssertUnwindSafe(f)).unwrap_err();
+    match payload.downcast::<String>() {
+        Ok(text) => *text,
+        Err(payload) => payload.downcast_ref::<&str>().unwrap().to_string(),
+    }
+}
+
+/// A case of a stream panic: what is done, the call, and the message it panics with.
+type PanicCase<'a> = (&'a str, &'a dyn Fn(&mut [u8]), &'a str);
+
+#[test]
+#[allow(clippy::needless_borrows_for_generic_args)]
+fn stream_panics_name_what_does_not_fit() {
+    let bytes = [0u8; 25];
+    let mut out = [UNTOUCHED; 25];
+    let cases: [PanicCase; 9] = [
+        // The field that does not fit, at its offset within the struct's bytes.
+        (
+            "read one byte short",
+            &|_| {
+                let _: Loose = bytes[..20].cread_with(0, LE);
+            },
+            "cread_with: offset 20 + 1 bytes wanted exceeds length 20",
+        ),
+        (
+            "read at an offset",
+            &|_| {
+                let _: Loose = bytes.cread_with(5, LE);
+            },
+            "cread_with: offset 20 + 1 bytes wanted exceeds length 20",
+        ),
+        (
+            "read an array element",
+            &|_| {
+                let _: Loose = bytes[..13].cread_with(0, LE);
+            },
+            "cread_with: offset 12 + 2 bytes wanted exceeds length 13",
+        ),
+        (
+            "read directly",
+            &|_| {
+                let _: Tuple = Tuple::from_ctx(&bytes[..5], LE);
+            },
+            "cread_with: offset 4 + 2 bytes wanted exceeds length 5",
+        ),
+        (
+            "read past the end",
+            &|_| {
+                let _: Loose = bytes.cread_with(26, LE);
+            },
+            "cread_with: offset 26 exceeds length 25",
+        ),
+        (
+            "write one byte short",
+            &|out| out[..20].cwrite_with(LOOSE, 0, LE),
+            "cwrite_with: offset 20 + 1 bytes wanted exceeds length 20",
+        ),
+        (
+            "write through a reference",
+            &|out| out.cwrite_with(&LOOSE, 5, LE),
+            "cwrite_with: offset 20 + 1 bytes wanted exceeds length 20",
+        ),
+        (
+            "write past the end",
+            &|out| out.cwrite_with(Tuple(1, [2, 3]), 26, LE),
+            "cwrite_with: offset 26 exceeds length 25",
+        ),
+        (
+            "write a number",
+            &|out| out.cwrite_with(1u64, 20, LE),
+            "cwrite_with: offset 20 + 8 bytes wanted exceeds length 25",
+        ),
+    ];
+    for (what, f, message) in cases {
+        out.fill(UNTOUCHED);
+        assert_eq!(panic_message(|| f(&mut out)), message, "{what}");
+    }
+    // A struct writes its leading fields before the one that does not fit; a number writes nothing.
+    out.fill(UNTOUCHED);
+    let _ = panic_message(|| out[..20].cwrite_with(LOOSE, 0, LE));
+    assert_eq!(
+        out[..20],
+        [8, 7, 6, 5, 4, 3, 2, 1, 10, 9, 12, 11, 14, 13, 16, 15, 20, 19, 18, 17]
+    );
+    assert!(out[20..].iter().all(|&b| b == UNTOUCHED));
+}
+
+/// Numbers and arrays behind references, written as the values are.
+#[derive(Debug, PartialEq, Clone, Copy, Pwrite, SizeWith, IOwrite)]
+struct Rec<'a> {
+    tag: u16,
+    r: &'a u32,
+    levels: &'a [u16; 2],
 }
 
 #[test]
-#[should_panic(expected = "cread_with: offset 4 + 2 bytes wanted exceeds length 5")]
-fn a_derived_read_panics_at_the_first_field_out_of_bounds() {
-    Tuple::from_ctx(&[0u8; 5], LE);
-}
+#[allow(clippy::needless_borrows_for_generic_args)]
+fn references_to_numbers_and_arrays_write_as_the_values() {
+    let (r, levels) = (0x0102_0304, [0x0506, 0x0708]);
+    let rec = Rec {
+        tag: 0x090a,
+        r: &r,
+        levels: &levels,
+    };
+    let be = [9, 10, 1, 2, 3, 4, 5, 6, 7, 8];
+    assert_eq!(Rec::size_with(&BE), be.len());
+    common::check_write(rec, &be, BE);
 
-#[test]
-#[should_panic(expected = "cwrite_with: offset 1 + 8 bytes wanted exceeds length 8")]
-fn a_stream_write_out_of_bounds_panics() {
-    [0u8; 8].cwrite_with(Tuple(1, [2, 3]), 1, LE);
+    // The stream derive advances past a reference by the reference's own size: 2 + 8 bytes to
+    // `levels`, which the writes of the values leave untouched, and no more than its 4 bytes after.
+    let mut out = [UNTOUCHED; 14];
+    out.cwrite_with(rec, 0, BE);
+    let mut want = [UNTOUCHED; 14];
+    want[..6].copy_from_slice(&be[..6]);
+    want[10..].copy_from_slice(&be[6..]);
+    assert_eq!(out, want);
+    out.fill(UNTOUCHED);
+    out.cwrite_with(&rec, 0, BE);
+    assert_eq!(out, want);
+    assert_eq!(
+        panic_message(|| [0u8; 13].cwrite_with(rec, 0, BE)),
+        "cwrite_with: offset 10 + 4 bytes wanted exceeds length 13"
+    );
 }
 
 /// Every derive on one struct, whose own helper attributes are no field's context, even a

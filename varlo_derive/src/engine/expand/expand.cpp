@@ -1,5 +1,7 @@
 #include "expand/expand.hpp"
 
+#include "derives/template.hpp"
+
 namespace varlo {
 
 namespace {

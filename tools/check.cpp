@@ -11,12 +11,15 @@
 #include <system_error>
 #include <vector>
 
+#include "items.hpp"
 #include "syntax/syntax.hpp"
 #include "tokens/lexer.hpp"
 
 namespace varlo_tool {
 
 namespace {
+
+using varlo_tool::declaration_end;
 
 namespace fs = std::filesystem;
 
@@ -109,33 +112,6 @@ std::uint32_t item_begin(const tokens& toks, std::uint32_t keyword) {
     begin = open - 1;
   }
   return begin;
-}
-
-// One past the end of the declaration whose header goes on at `i`, inside a group that ends at
-// `end`: its brace body, or the ";" of a tuple or unit struct. Angle brackets are counted so that
-// a brace or ";" inside generics or a where clause does not end it.
-std::uint32_t declaration_end(const tokens& toks, std::uint32_t i, std::uint32_t end) {
-  unsigned angles = 0;
-  while (i < end) {
-    const token& t = toks[i];
-    if (t.kind == token_kind::open) {
-      const std::uint32_t after = i + static_cast<std::uint32_t>(t.jump) + 1;
-      if (t.delim == varlo::delimiter::brace && angles == 0) return after;
-      i = after;
-      continue;
-    }
-    const bool arrow = i > 0 && toks[i - 1].kind == token_kind::punct && toks[i - 1].joint &&
-                       (toks[i - 1].ch == '-' || toks[i - 1].ch == '=');
-    if (varlo::is_punct(t, '<')) {
-      ++angles;
-    } else if (varlo::is_punct(t, '>') && !arrow) {
-      if (angles > 0) --angles;
-    } else if (varlo::is_punct(t, ';') && angles == 0) {
-      return i + 1;
-    }
-    ++i;
-  }
-  return end;
 }
 
 bool has_fragment(const tokens& toks, std::uint32_t begin, std::uint32_t end) {

@@ -14,6 +14,7 @@
 #include "check.hpp"
 #include "cli.hpp"
 #include "expand/expand.hpp"
+#include "items.hpp"
 #include "pretty.hpp"
 #include "tokens/lexer.hpp"
 
@@ -23,6 +24,8 @@ using varlo::derive_id;
 using varlo::token;
 using varlo::token_kind;
 using varlo::tokens;
+using varlo_tool::after_group;
+using varlo_tool::declaration_end;
 
 std::string_view name_of(derive_id id) {
   for (const varlo::derive_row& d : varlo::derive_table) {
@@ -38,10 +41,6 @@ struct found_item {
   std::uint32_t name = 0;
   std::vector<derive_id> derives;
 };
-
-std::uint32_t after_group(const tokens& toks, std::uint32_t open) {
-  return open + static_cast<std::uint32_t>(toks[open].jump) + 1;
-}
 
 bool is_path_separator(const tokens& toks, std::uint32_t i, std::uint32_t end) {
   return i + 1 < end && varlo::is_punct(toks[i], ':') && toks[i].joint && varlo::is_punct(toks[i + 1], ':');
@@ -83,32 +82,6 @@ void add_derives(const tokens& toks, std::uint32_t open, std::vector<derive_id>&
       i = toks[i].kind == token_kind::open ? after_group(toks, i) : i + 1;
     }
   }
-}
-
-// One past the end of a struct, enum or union whose header goes on at `i`: its brace body, or
-// the ";" of a tuple or unit struct. Angle brackets are counted so that a brace or ";" inside
-// generics or a where clause does not end it.
-std::uint32_t declaration_end(const tokens& toks, std::uint32_t i, std::uint32_t end) {
-  unsigned angles = 0;
-  while (i < end) {
-    const token& t = toks[i];
-    if (t.kind == token_kind::open) {
-      if (t.delim == varlo::delimiter::brace && angles == 0) return after_group(toks, i);
-      i = after_group(toks, i);
-      continue;
-    }
-    const bool arrow = i > 0 && toks[i - 1].kind == token_kind::punct && toks[i - 1].joint &&
-                       (toks[i - 1].ch == '-' || toks[i - 1].ch == '=');
-    if (varlo::is_punct(t, '<')) {
-      ++angles;
-    } else if (varlo::is_punct(t, '>') && !arrow) {
-      if (angles > 0) --angles;
-    } else if (varlo::is_punct(t, ';') && angles == 0) {
-      return i + 1;
-    }
-    ++i;
-  }
-  return end;
 }
 
 // One past the end of any other item starting at `i`: its ";" or its brace group, whichever

@@ -163,44 +163,58 @@ TEST(expand, impl_headers) {
 // shows there are no others.
 TEST(expand, field_statements) {
   const std::string cread_u32 =
-      "{ let res = src.cread_with::<u32>(*offset, ctx); *offset += ::varlo::export::mem::size_of::<u32>(); res }";
+      "{ let __varlo_res = __varlo_src.cread_with::<u32>(*__varlo_offset, ctx); *__varlo_offset += "
+      "::varlo::export::mem::size_of::<u32>(); __varlo_res }";
   const piece_case cases[] = {
       {derive_id::pread, "struct S { a: u32, b: [u8; 4] }",
-       "let data = Self { a: src.gread_with::<u32>(offset, ctx)?, b: src.gread_with::<[u8; 4]>(offset, ctx)?, };"},
+       "let __varlo_data = Self { a: __varlo_src.gread_with::<u32>(__varlo_offset, ctx)?, b: "
+       "__varlo_src.gread_with::<[u8; 4]>(__varlo_offset, ctx)?, };"},
       {derive_id::pread, "pub struct S(pub u32, u16);",
-       "let data = Self { 0: src.gread_with::<u32>(offset, ctx)?, 1: src.gread_with::<u16>(offset, ctx)?, };"},
-      {derive_id::pread, "struct S {}", "let data = Self {}; Ok((data, *offset))"},
-      {derive_id::pread, "struct S();", "let data = Self {}; Ok((data, *offset))"},
-      {derive_id::pread, "struct S<T: Copy = u8,> { a: T }", "Self { a: src.gread_with::<T>(offset, ctx)?, }"},
-      {derive_id::pread, "struct S<T, U> { a: T, b: Vec<U> }", "b: src.gread_with::<Vec<U> >(offset, ctx)?,"},
+       "let __varlo_data = Self { 0: __varlo_src.gread_with::<u32>(__varlo_offset, ctx)?, 1: "
+       "__varlo_src.gread_with::<u16>(__varlo_offset, ctx)?, };"},
+      {derive_id::pread, "struct S {}", "let __varlo_data = Self {}; Ok((__varlo_data, *__varlo_offset))"},
+      {derive_id::pread, "struct S();", "let __varlo_data = Self {}; Ok((__varlo_data, *__varlo_offset))"},
+      {derive_id::pread, "struct S<T: Copy = u8,> { a: T }",
+       "Self { a: __varlo_src.gread_with::<T>(__varlo_offset, ctx)?, }"},
+      {derive_id::pread, "struct S<T, U> { a: T, b: Vec<U> }",
+       "b: __varlo_src.gread_with::<Vec<U> >(__varlo_offset, ctx)?,"},
       {derive_id::pread, "struct S<'b, 'c: 'b> { a: &'b [u8], b: &'c u8 }",
-       "a: src.gread_with::<&'b [u8]>(offset, ctx)?, b: src.gread_with::<&'c u8>(offset, ctx)?,"},
+       "a: __varlo_src.gread_with::<&'b [u8]>(__varlo_offset, ctx)?, b: __varlo_src.gread_with::<&'c "
+       "u8>(__varlo_offset, ctx)?,"},
       {derive_id::pread, "struct P<'a> { #[varlo(ctx = 3)] payload: &'a [u8] }",
-       "payload: src.gread_with::<&'a [u8]>(offset, 3)?,"},
-      {derive_id::pread, "struct S<const N: usize> { a: [u8; N] }", "a: src.gread_with::<[u8; N]>(offset, ctx)?,"},
+       "payload: __varlo_src.gread_with::<&'a [u8]>(__varlo_offset, 3)?,"},
+      {derive_id::pread, "struct S<const N: usize> { a: [u8; N] }",
+       "a: __varlo_src.gread_with::<[u8; N]>(__varlo_offset, ctx)?,"},
       {derive_id::pread,
        "#[derive(Debug)] /// doc\n pub(crate) struct S { #[varlo(ctx = ::varlo::Endian::Big)] pub a: u32 }",
-       "Self { a: src.gread_with::<u32>(offset, ::varlo::Endian::Big)?, }"},
+       "Self { a: __varlo_src.gread_with::<u32>(__varlo_offset, ::varlo::Endian::Big)?, }"},
 
       {derive_id::pwrite, "struct S { a: u32, b: [u8; 4] }",
-       "let offset = &mut 0; dst.gwrite_with(&self.a, offset, ctx)?; "
-       "for i in 0..4usize { dst.gwrite_with(&self.b[i], offset, ctx)?; }; Ok(*offset)"},
+       "let __varlo_offset = &mut 0; __varlo_dst.gwrite_with(&self.a, __varlo_offset, ctx)?; "
+       "for __varlo_i in 0..4usize { __varlo_dst.gwrite_with(&self.b[__varlo_i], __varlo_offset, ctx)?; }; "
+       "Ok(*__varlo_offset)"},
       {derive_id::pwrite, "struct S(u32, [u8; 4]);",
-       "dst.gwrite_with(&self.0, offset, ctx)?; for i in 0..4usize { dst.gwrite_with(&self.1[i], offset, ctx)?; };"},
-      {derive_id::pwrite, "struct S<> {}", "let offset = &mut 0; Ok(*offset)"},
+       "__varlo_dst.gwrite_with(&self.0, __varlo_offset, ctx)?; for __varlo_i in 0..4usize { "
+       "__varlo_dst.gwrite_with(&self.1[__varlo_i], __varlo_offset, ctx)?; };"},
+      {derive_id::pwrite, "struct S<> {}", "let __varlo_offset = &mut 0; Ok(*__varlo_offset)"},
       // Every field form: reference, slice reference (unit context), array of arrays, plain.
       {derive_id::pwrite,
        "struct S<'b> { r: &'b str, #[varlo(ctx = 5)] s: &'b [u8], t: &'b [u8; 4], m: &'b mut [u8], p: *const u8, "
        "q: (u8, u16), n: [[u8; 2]; 3] }",
-       "let offset = &mut 0; dst.gwrite_with(self.r, offset, ctx)?; dst.gwrite_with(self.s, offset, ())?; "
-       "dst.gwrite_with(self.t, offset, ctx)?; dst.gwrite_with(self.m, offset, ())?; "
-       "dst.gwrite_with(&self.p, offset, ctx)?; dst.gwrite_with(&self.q, offset, ctx)?; "
-       "for i in 0..3usize { dst.gwrite_with(&self.n[i], offset, ctx)?; }; Ok(*offset)"},
+       "let __varlo_offset = &mut 0; __varlo_dst.gwrite_with(self.r, __varlo_offset, ctx)?; "
+       "__varlo_dst.gwrite_with(self.s, __varlo_offset, ())?; "
+       "__varlo_dst.gwrite_with(self.t, __varlo_offset, ctx)?; __varlo_dst.gwrite_with(self.m, __varlo_offset, ())?; "
+       "__varlo_dst.gwrite_with(&self.p, __varlo_offset, ctx)?; __varlo_dst.gwrite_with(&self.q, __varlo_offset, "
+       "ctx)?; "
+       "for __varlo_i in 0..3usize { __varlo_dst.gwrite_with(&self.n[__varlo_i], __varlo_offset, ctx)?; }; "
+       "Ok(*__varlo_offset)"},
       // A malformed attribute on a slice reference is still reported.
       {derive_id::pwrite, "struct S<'b> { #[varlo(size)] s: &'b [u8] }",
-       "dst.gwrite_with(self.s, offset, ::core::compile_error! { \"unrecognized attribute: size\" })?;"},
+       "__varlo_dst.gwrite_with(self.s, __varlo_offset, ::core::compile_error! { \"unrecognized attribute: size\" "
+       "})?;"},
       {derive_id::pwrite, "struct S<T, U = u8> where T: Default { a: T, b: U }",
-       "dst.gwrite_with(&self.a, offset, ctx)?; dst.gwrite_with(&self.b, offset, ctx)?;"},
+       "__varlo_dst.gwrite_with(&self.a, __varlo_offset, ctx)?; __varlo_dst.gwrite_with(&self.b, __varlo_offset, "
+       "ctx)?;"},
 
       {derive_id::size_with, "struct S { a: u32, b: [u16; 8] }",
        "{ 0 + <u32>::size_with(ctx) + (8usize * <u16>::size_with(ctx)) }"},
@@ -219,36 +233,45 @@ TEST(expand, field_statements) {
        "{ 0 + <T>::size_with(ctx) + <U>::size_with(ctx) }"},
 
       {derive_id::ioread, "struct S { a: u32, b: [u16; 2] }",
-       "let data = Self { a: " + cread_u32 +
-           ", b: { let mut __tmp: [u16; 2] = [0u8.into(); 2usize]; for i in 0..__tmp.len() { __tmp[i] = "
-           "src.cread_with(*offset, ctx); *offset += ::varlo::export::mem::size_of::<u16>(); } __tmp }, }; data"},
+       "let __varlo_data = Self { a: " + cread_u32 +
+           ", b: { let mut __varlo_tmp: [u16; 2] = [0u8.into(); 2usize]; for __varlo_i in 0..__varlo_tmp.len() { "
+           "__varlo_tmp[__varlo_i] = "
+           "__varlo_src.cread_with(*__varlo_offset, ctx); *__varlo_offset += ::varlo::export::mem::size_of::<u16>(); } "
+           "__varlo_tmp }, }; __varlo_data"},
       {derive_id::ioread, "struct S(#[varlo(ctx = ::varlo::BE)] u16, [[u8; 4]; 0x2]);",
-       "0: { let res = src.cread_with::<u16>(*offset, ::varlo::BE); *offset += "
-       "::varlo::export::mem::size_of::<u16>(); res }, 1: { let mut __tmp: [[u8; 4]; 0x2] = [0u8.into(); 2usize]; "
-       "for i in 0..__tmp.len() { __tmp[i] = src.cread_with(*offset, ctx); *offset += "
-       "::varlo::export::mem::size_of::<[u8; 4]>(); } __tmp },"},
-      {derive_id::ioread, "struct S {}", "let data = Self {}; data"},
+       "0: { let __varlo_res = __varlo_src.cread_with::<u16>(*__varlo_offset, ::varlo::BE); *__varlo_offset += "
+       "::varlo::export::mem::size_of::<u16>(); __varlo_res }, 1: { let mut __varlo_tmp: [[u8; 4]; 0x2] = [0u8.into(); "
+       "2usize]; "
+       "for __varlo_i in 0..__varlo_tmp.len() { __varlo_tmp[__varlo_i] = __varlo_src.cread_with(*__varlo_offset, ctx); "
+       "*__varlo_offset += "
+       "::varlo::export::mem::size_of::<[u8; 4]>(); } __varlo_tmp },"},
+      {derive_id::ioread, "struct S {}", "let __varlo_data = Self {}; __varlo_data"},
       {derive_id::ioread, "struct S<'b, T: Copy = u8> where T: Default { a: u32 }", "Self { a: " + cread_u32 + ", }"},
 
       {derive_id::iowrite, "struct S { a: u32, b: [u16; 2] }",
-       "{ use ::varlo::Cwrite; let offset = &mut 0; dst.cwrite_with(self.a, *offset, ctx); *offset += "
-       "::varlo::export::mem::size_of::<u32>(); ; let size = ::varlo::export::mem::size_of::<u16>(); "
-       "for i in 0..self.b.len() { dst.cwrite_with(self.b[i], *offset, ctx); *offset += size; }; ; }"},
+       "{ use ::varlo::Cwrite; let __varlo_offset = &mut 0; __varlo_dst.cwrite_with(self.a, *__varlo_offset, ctx); "
+       "*__varlo_offset += "
+       "::varlo::export::mem::size_of::<u32>(); ; let __varlo_size = ::varlo::export::mem::size_of::<u16>(); "
+       "for __varlo_i in 0..self.b.len() { __varlo_dst.cwrite_with(self.b[__varlo_i], *__varlo_offset, ctx); "
+       "*__varlo_offset += __varlo_size; }; ; }"},
       // The length goes unread, so a named constant is no stop.
       {derive_id::iowrite, "struct S(u32, [u16; N]);",
-       "dst.cwrite_with(self.0, *offset, ctx); *offset += ::varlo::export::mem::size_of::<u32>(); ; "
-       "let size = ::varlo::export::mem::size_of::<u16>(); for i in 0..self.1.len() { "
-       "dst.cwrite_with(self.1[i], *offset, ctx); *offset += size; };"},
-      {derive_id::iowrite, "struct S();", "{ use ::varlo::Cwrite; let offset = &mut 0; ; }"},
+       "__varlo_dst.cwrite_with(self.0, *__varlo_offset, ctx); *__varlo_offset += "
+       "::varlo::export::mem::size_of::<u32>(); ; "
+       "let __varlo_size = ::varlo::export::mem::size_of::<u16>(); for __varlo_i in 0..self.1.len() { "
+       "__varlo_dst.cwrite_with(self.1[__varlo_i], *__varlo_offset, ctx); *__varlo_offset += __varlo_size; };"},
+      {derive_id::iowrite, "struct S();", "{ use ::varlo::Cwrite; let __varlo_offset = &mut 0; ; }"},
       {derive_id::iowrite, "struct S<T: Copy, U> where U: Default { #[varlo(ctx = e)] a: T }",
-       "{ use ::varlo::Cwrite; let offset = &mut 0; dst.cwrite_with(self.a, *offset, e); *offset += "
+       "{ use ::varlo::Cwrite; let __varlo_offset = &mut 0; __varlo_dst.cwrite_with(self.a, *__varlo_offset, e); "
+       "*__varlo_offset += "
        "::varlo::export::mem::size_of::<T>(); ; ; "
        "}"},
       {derive_id::iowrite, "struct P<'a> { a: &'a u8 }",
-       "dst.cwrite_with(self.a, *offset, ctx); *offset += ::varlo::export::mem::size_of::<&'a u8>();"},
+       "__varlo_dst.cwrite_with(self.a, *__varlo_offset, ctx); *__varlo_offset += ::varlo::export::mem::size_of::<&'a "
+       "u8>();"},
       {derive_id::iowrite, "struct S<const N: usize> { a: [u8; N] }",
-       "let size = ::varlo::export::mem::size_of::<u8>(); for i in 0..self.a.len() { "
-       "dst.cwrite_with(self.a[i], *offset, ctx); *offset += size; }"},
+       "let __varlo_size = ::varlo::export::mem::size_of::<u8>(); for __varlo_i in 0..self.a.len() { "
+       "__varlo_dst.cwrite_with(self.a[__varlo_i], *__varlo_offset, ctx); *__varlo_offset += __varlo_size; }"},
   };
   expect_pieces(cases);
 }
@@ -281,7 +304,7 @@ TEST(pread, invisible_groups_are_looked_through) {
   in = with_invisible_group(in, 5, 7);
   const expansion e = expand(derive_id::pread, in);
   ASSERT_FALSE(e.stop);
-  EXPECT_CONTAINS_TOKENS(e.items, "Self { a: src.gread_with::<[u8; 4]>(offset, ctx)?, }");
+  EXPECT_CONTAINS_TOKENS(e.items, "Self { a: __varlo_src.gread_with::<[u8; 4]>(__varlo_offset, ctx)?, }");
 }
 
 // The context a Pread field passes, for the attributes written on it: the arguments of the field's
@@ -322,7 +345,7 @@ TEST(field_attribute, context_expression) {
     while (call < e.items.size() && !is_ident(e.items[call], "gread_with")) ++call;
     while (call < e.items.size() && !is_open(e.items[call], delimiter::paren)) ++call;
     ASSERT_LT(call, e.items.size()) << source;
-    // "( offset , CONTEXT )": the context starts after the offset and its comma.
+    // "( __varlo_offset , CONTEXT )": the context starts after the offset and its comma.
     const std::size_t close = call + static_cast<std::size_t>(e.items[call].jump);
     ASSERT_TRUE(is_punct(e.items[call + 2], ',')) << source;
     const token_span got = token_span(e.items).subspan(call + 3, close - call - 3);
@@ -364,7 +387,8 @@ TEST(pwrite, array_lengths_are_written_afresh_in_decimal) {
     const std::string source = "struct S { a: [u8; " + c.source + "] }";
     const expansion e = expand(derive_id::pwrite, lex_ok(source));
     ASSERT_FALSE(e.stop) << *e.stop;
-    EXPECT_CONTAINS_TOKENS(e.items, "for i in 0.." + c.expected + " { dst.gwrite_with(&self.a[i], offset, ctx)?; }")
+    EXPECT_CONTAINS_TOKENS(e.items, "for __varlo_i in 0.." + c.expected +
+                                        " { __varlo_dst.gwrite_with(&self.a[__varlo_i], __varlo_offset, ctx)?; }")
         << source;
   }
 }

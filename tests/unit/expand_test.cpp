@@ -53,7 +53,7 @@ std::string pwrite_entry(const std::string& t) {
          " as ::varlo::ctx::TryIntoCtx<::varlo::Endian>>::Error: ::std::convert::From<varlo::Error>";
 }
 
-// Pwrite's by-value item defers to the borrowed one for each type `self`.
+// The by-value Pwrite item's predicate that the borrowed item exists for `self` at every lifetime.
 std::string pwrite_defers(const std::string& self) {
   return "for<'b> &'b " + self + ": ::varlo::ctx::TryIntoCtx<::varlo::Endian, Error = ::varlo::Error>";
 }
@@ -163,15 +163,18 @@ TEST(expand, impl_headers) {
 // shows there are no others.
 TEST(expand, field_statements) {
   const std::string cread_u32 =
-      "{ let __varlo_res = __varlo_src.cread_with::<u32>(*__varlo_offset, ctx); *__varlo_offset += "
-      "::varlo::export::mem::size_of::<u32>(); __varlo_res }";
+      "{ let __varlo_res = __varlo_src.cread_with::<u32>(*__varlo_offset, ctx); "
+      "*__varlo_offset += ::varlo::export::mem::size_of::<u32>(); "
+      "__varlo_res }";
   const piece_case cases[] = {
       {derive_id::pread, "struct S { a: u32, b: [u8; 4] }",
-       "let __varlo_data = Self { a: __varlo_src.gread_with::<u32>(__varlo_offset, ctx)?, b: "
-       "__varlo_src.gread_with::<[u8; 4]>(__varlo_offset, ctx)?, };"},
+       "let __varlo_data = Self { "
+       "a: __varlo_src.gread_with::<u32>(__varlo_offset, ctx)?, "
+       "b: __varlo_src.gread_with::<[u8; 4]>(__varlo_offset, ctx)?, };"},
       {derive_id::pread, "pub struct S(pub u32, u16);",
-       "let __varlo_data = Self { 0: __varlo_src.gread_with::<u32>(__varlo_offset, ctx)?, 1: "
-       "__varlo_src.gread_with::<u16>(__varlo_offset, ctx)?, };"},
+       "let __varlo_data = Self { "
+       "0: __varlo_src.gread_with::<u32>(__varlo_offset, ctx)?, "
+       "1: __varlo_src.gread_with::<u16>(__varlo_offset, ctx)?, };"},
       {derive_id::pread, "struct S {}", "let __varlo_data = Self {}; Ok((__varlo_data, *__varlo_offset))"},
       {derive_id::pread, "struct S();", "let __varlo_data = Self {}; Ok((__varlo_data, *__varlo_offset))"},
       {derive_id::pread, "struct S<T: Copy = u8,> { a: T }",
@@ -179,8 +182,8 @@ TEST(expand, field_statements) {
       {derive_id::pread, "struct S<T, U> { a: T, b: Vec<U> }",
        "b: __varlo_src.gread_with::<Vec<U> >(__varlo_offset, ctx)?,"},
       {derive_id::pread, "struct S<'b, 'c: 'b> { a: &'b [u8], b: &'c u8 }",
-       "a: __varlo_src.gread_with::<&'b [u8]>(__varlo_offset, ctx)?, b: __varlo_src.gread_with::<&'c "
-       "u8>(__varlo_offset, ctx)?,"},
+       "a: __varlo_src.gread_with::<&'b [u8]>(__varlo_offset, ctx)?, "
+       "b: __varlo_src.gread_with::<&'c u8>(__varlo_offset, ctx)?,"},
       {derive_id::pread, "struct P<'a> { #[varlo(ctx = 3)] payload: &'a [u8] }",
        "payload: __varlo_src.gread_with::<&'a [u8]>(__varlo_offset, 3)?,"},
       {derive_id::pread, "struct S<const N: usize> { a: [u8; N] }",
@@ -190,31 +193,34 @@ TEST(expand, field_statements) {
        "Self { a: __varlo_src.gread_with::<u32>(__varlo_offset, ::varlo::Endian::Big)?, }"},
 
       {derive_id::pwrite, "struct S { a: u32, b: [u8; 4] }",
-       "let __varlo_offset = &mut 0; __varlo_dst.gwrite_with(&self.a, __varlo_offset, ctx)?; "
+       "let __varlo_offset = &mut 0; "
+       "__varlo_dst.gwrite_with(&self.a, __varlo_offset, ctx)?; "
        "for __varlo_i in 0..4usize { __varlo_dst.gwrite_with(&self.b[__varlo_i], __varlo_offset, ctx)?; }; "
        "Ok(*__varlo_offset)"},
       {derive_id::pwrite, "struct S(u32, [u8; 4]);",
-       "__varlo_dst.gwrite_with(&self.0, __varlo_offset, ctx)?; for __varlo_i in 0..4usize { "
-       "__varlo_dst.gwrite_with(&self.1[__varlo_i], __varlo_offset, ctx)?; };"},
+       "__varlo_dst.gwrite_with(&self.0, __varlo_offset, ctx)?; "
+       "for __varlo_i in 0..4usize { __varlo_dst.gwrite_with(&self.1[__varlo_i], __varlo_offset, ctx)?; };"},
       {derive_id::pwrite, "struct S<> {}", "let __varlo_offset = &mut 0; Ok(*__varlo_offset)"},
       // Every field form: reference, slice reference (unit context), array of arrays, plain.
       {derive_id::pwrite,
        "struct S<'b> { r: &'b str, #[varlo(ctx = 5)] s: &'b [u8], t: &'b [u8; 4], m: &'b mut [u8], p: *const u8, "
        "q: (u8, u16), n: [[u8; 2]; 3] }",
-       "let __varlo_offset = &mut 0; __varlo_dst.gwrite_with(self.r, __varlo_offset, ctx)?; "
+       "let __varlo_offset = &mut 0; "
+       "__varlo_dst.gwrite_with(self.r, __varlo_offset, ctx)?; "
        "__varlo_dst.gwrite_with(self.s, __varlo_offset, ())?; "
-       "__varlo_dst.gwrite_with(self.t, __varlo_offset, ctx)?; __varlo_dst.gwrite_with(self.m, __varlo_offset, ())?; "
-       "__varlo_dst.gwrite_with(&self.p, __varlo_offset, ctx)?; __varlo_dst.gwrite_with(&self.q, __varlo_offset, "
-       "ctx)?; "
+       "__varlo_dst.gwrite_with(self.t, __varlo_offset, ctx)?; "
+       "__varlo_dst.gwrite_with(self.m, __varlo_offset, ())?; "
+       "__varlo_dst.gwrite_with(&self.p, __varlo_offset, ctx)?; "
+       "__varlo_dst.gwrite_with(&self.q, __varlo_offset, ctx)?; "
        "for __varlo_i in 0..3usize { __varlo_dst.gwrite_with(&self.n[__varlo_i], __varlo_offset, ctx)?; }; "
        "Ok(*__varlo_offset)"},
       // A malformed attribute on a slice reference is still reported.
       {derive_id::pwrite, "struct S<'b> { #[varlo(size)] s: &'b [u8] }",
-       "__varlo_dst.gwrite_with(self.s, __varlo_offset, ::core::compile_error! { \"unrecognized attribute: size\" "
-       "})?;"},
+       "__varlo_dst.gwrite_with(self.s, __varlo_offset, "
+       "::core::compile_error! { \"unrecognized attribute: size\" })?;"},
       {derive_id::pwrite, "struct S<T, U = u8> where T: Default { a: T, b: U }",
-       "__varlo_dst.gwrite_with(&self.a, __varlo_offset, ctx)?; __varlo_dst.gwrite_with(&self.b, __varlo_offset, "
-       "ctx)?;"},
+       "__varlo_dst.gwrite_with(&self.a, __varlo_offset, ctx)?; "
+       "__varlo_dst.gwrite_with(&self.b, __varlo_offset, ctx)?;"},
 
       {derive_id::size_with, "struct S { a: u32, b: [u16; 8] }",
        "{ 0 + <u32>::size_with(ctx) + (8usize * <u16>::size_with(ctx)) }"},
@@ -234,43 +240,48 @@ TEST(expand, field_statements) {
 
       {derive_id::ioread, "struct S { a: u32, b: [u16; 2] }",
        "let __varlo_data = Self { a: " + cread_u32 +
-           ", b: { let mut __varlo_tmp: [u16; 2] = [0u8.into(); 2usize]; for __varlo_i in 0..__varlo_tmp.len() { "
-           "__varlo_tmp[__varlo_i] = "
-           "__varlo_src.cread_with(*__varlo_offset, ctx); *__varlo_offset += ::varlo::export::mem::size_of::<u16>(); } "
+           ", b: { let mut __varlo_tmp: [u16; 2] = [0u8.into(); 2usize]; "
+           "for __varlo_i in 0..__varlo_tmp.len() { "
+           "__varlo_tmp[__varlo_i] = __varlo_src.cread_with(*__varlo_offset, ctx); "
+           "*__varlo_offset += ::varlo::export::mem::size_of::<u16>(); } "
            "__varlo_tmp }, }; __varlo_data"},
       {derive_id::ioread, "struct S(#[varlo(ctx = ::varlo::BE)] u16, [[u8; 4]; 0x2]);",
-       "0: { let __varlo_res = __varlo_src.cread_with::<u16>(*__varlo_offset, ::varlo::BE); *__varlo_offset += "
-       "::varlo::export::mem::size_of::<u16>(); __varlo_res }, 1: { let mut __varlo_tmp: [[u8; 4]; 0x2] = [0u8.into(); "
-       "2usize]; "
-       "for __varlo_i in 0..__varlo_tmp.len() { __varlo_tmp[__varlo_i] = __varlo_src.cread_with(*__varlo_offset, ctx); "
-       "*__varlo_offset += "
-       "::varlo::export::mem::size_of::<[u8; 4]>(); } __varlo_tmp },"},
+       "0: { let __varlo_res = __varlo_src.cread_with::<u16>(*__varlo_offset, ::varlo::BE); "
+       "*__varlo_offset += ::varlo::export::mem::size_of::<u16>(); "
+       "__varlo_res }, "
+       "1: { let mut __varlo_tmp: [[u8; 4]; 0x2] = [0u8.into(); 2usize]; "
+       "for __varlo_i in 0..__varlo_tmp.len() { "
+       "__varlo_tmp[__varlo_i] = __varlo_src.cread_with(*__varlo_offset, ctx); "
+       "*__varlo_offset += ::varlo::export::mem::size_of::<[u8; 4]>(); } "
+       "__varlo_tmp },"},
       {derive_id::ioread, "struct S {}", "let __varlo_data = Self {}; __varlo_data"},
       {derive_id::ioread, "struct S<'b, T: Copy = u8> where T: Default { a: u32 }", "Self { a: " + cread_u32 + ", }"},
 
       {derive_id::iowrite, "struct S { a: u32, b: [u16; 2] }",
-       "{ use ::varlo::Cwrite; let __varlo_offset = &mut 0; __varlo_dst.cwrite_with(self.a, *__varlo_offset, ctx); "
-       "*__varlo_offset += "
-       "::varlo::export::mem::size_of::<u32>(); ; let __varlo_size = ::varlo::export::mem::size_of::<u16>(); "
-       "for __varlo_i in 0..self.b.len() { __varlo_dst.cwrite_with(self.b[__varlo_i], *__varlo_offset, ctx); "
-       "*__varlo_offset += __varlo_size; }; ; }"},
+       "{ use ::varlo::Cwrite; let __varlo_offset = &mut 0; "
+       "__varlo_dst.cwrite_with(self.a, *__varlo_offset, ctx); "
+       "*__varlo_offset += ::varlo::export::mem::size_of::<u32>(); ; "
+       "let __varlo_size = ::varlo::export::mem::size_of::<u16>(); "
+       "for __varlo_i in 0..self.b.len() { "
+       "__varlo_dst.cwrite_with(self.b[__varlo_i], *__varlo_offset, ctx); *__varlo_offset += __varlo_size; }; ; }"},
       // The length goes unread, so a named constant is no stop.
       {derive_id::iowrite, "struct S(u32, [u16; N]);",
-       "__varlo_dst.cwrite_with(self.0, *__varlo_offset, ctx); *__varlo_offset += "
-       "::varlo::export::mem::size_of::<u32>(); ; "
-       "let __varlo_size = ::varlo::export::mem::size_of::<u16>(); for __varlo_i in 0..self.1.len() { "
+       "__varlo_dst.cwrite_with(self.0, *__varlo_offset, ctx); "
+       "*__varlo_offset += ::varlo::export::mem::size_of::<u32>(); ; "
+       "let __varlo_size = ::varlo::export::mem::size_of::<u16>(); "
+       "for __varlo_i in 0..self.1.len() { "
        "__varlo_dst.cwrite_with(self.1[__varlo_i], *__varlo_offset, ctx); *__varlo_offset += __varlo_size; };"},
       {derive_id::iowrite, "struct S();", "{ use ::varlo::Cwrite; let __varlo_offset = &mut 0; ; }"},
       {derive_id::iowrite, "struct S<T: Copy, U> where U: Default { #[varlo(ctx = e)] a: T }",
-       "{ use ::varlo::Cwrite; let __varlo_offset = &mut 0; __varlo_dst.cwrite_with(self.a, *__varlo_offset, e); "
-       "*__varlo_offset += "
-       "::varlo::export::mem::size_of::<T>(); ; ; "
-       "}"},
+       "{ use ::varlo::Cwrite; let __varlo_offset = &mut 0; "
+       "__varlo_dst.cwrite_with(self.a, *__varlo_offset, e); "
+       "*__varlo_offset += ::varlo::export::mem::size_of::<T>(); ; ; }"},
       {derive_id::iowrite, "struct P<'a> { a: &'a u8 }",
-       "__varlo_dst.cwrite_with(self.a, *__varlo_offset, ctx); *__varlo_offset += ::varlo::export::mem::size_of::<&'a "
-       "u8>();"},
+       "__varlo_dst.cwrite_with(self.a, *__varlo_offset, ctx); "
+       "*__varlo_offset += ::varlo::export::mem::size_of::<&'a u8>();"},
       {derive_id::iowrite, "struct S<const N: usize> { a: [u8; N] }",
-       "let __varlo_size = ::varlo::export::mem::size_of::<u8>(); for __varlo_i in 0..self.a.len() { "
+       "let __varlo_size = ::varlo::export::mem::size_of::<u8>(); "
+       "for __varlo_i in 0..self.a.len() { "
        "__varlo_dst.cwrite_with(self.a[__varlo_i], *__varlo_offset, ctx); *__varlo_offset += __varlo_size; }"},
   };
   expect_pieces(cases);

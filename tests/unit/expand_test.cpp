@@ -1,8 +1,11 @@
-// Expansions of the five derives, compared token for token with the code they must write.
+// What the five derives write, piece by piece: each row names the derive, a declaration and the piece
+// of the output it is about, written as Rust text with `...` for any tokens (see contains_tokens).
+// The whole outputs, method shells included, are stated once, in the golden files of tests/expand.
 #include "expand/expand.hpp"
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "support.hpp"
@@ -11,19 +14,30 @@
 namespace varlo {
 namespace {
 
-void expect_expansion(derive_id derive, const std::string& source, const std::string& expected) {
-  const expansion e = expand(derive, lex_ok(source));
-  ASSERT_FALSE(e.stop) << *e.stop << "\n  for: " << source;
-  EXPECT_TOKENS(e.items, expected) << "  for: " << source;
+struct piece_case {
+  derive_id derive;
+  std::string source;
+  std::string piece;
+};
+
+void expect_pieces(std::span<const piece_case> cases) {
+  for (const piece_case& c : cases) {
+    const expansion e = expand(c.derive, lex_ok(c.source));
+    ASSERT_FALSE(e.stop) << *e.stop << "\n  for: " << c.source;
+    // Nothing of the declaration (attributes, visibility) comes before the impls.
+    ASSERT_FALSE(e.items.empty()) << c.source;
+    EXPECT_TRUE(is_ident(e.items.front(), "impl")) << c.source;
+    EXPECT_CONTAINS_TOKENS(e.items, c.piece) << "  for: " << c.source;
+  }
 }
 
-const std::string pread_open =
-    "{ type Error = ::varlo::Error; #[inline] fn try_from_ctx(src: &'a [u8], ctx: ::varlo::Endian) "
-    "-> ::varlo::export::result::Result<(Self, usize), Self::Error> { use ::varlo::Pread; let offset = &mut 0; "
-    "let data = Self {";
-const std::string pread_close = "}; Ok((data, *offset)) } }";
 const std::string pread_trait = "::varlo::ctx::TryFromCtx<'a, ::varlo::Endian>";
+const std::string pwrite_trait = "::varlo::ctx::TryIntoCtx<::varlo::Endian>";
+const std::string size_trait = "::varlo::ctx::SizeWith<::varlo::Endian>";
+const std::string cread_trait = "::varlo::ctx::FromCtx<::varlo::Endian>";
+const std::string cwrite_trait = "::varlo::ctx::IntoCtx<::varlo::Endian>";
 
+// Pread's predicates for a type parameter `t`, comma included.
 std::string pread_preds(const std::string& t) {
   return t +
          ": ::varlo::ctx::TryFromCtx<'a, ::varlo::Endian, Error = ::varlo::Error> + ::std::marker::Copy, "
@@ -32,51 +46,245 @@ std::string pread_preds(const std::string& t) {
          " as ::varlo::ctx::TryFromCtx<'a, ::varlo::Endian>>::Error: ::std::convert::From<varlo::Error>,";
 }
 
-struct expand_case {
-  std::string source;
-  std::string expected;
-};
+// Pwrite's predicates for a type `t` (a parameter, or a reference to one), no comma after.
+std::string pwrite_entry(const std::string& t) {
+  return t + ": ::varlo::ctx::TryIntoCtx<::varlo::Endian>, ::varlo::Error: ::std::convert::From<<" + t +
+         " as ::varlo::ctx::TryIntoCtx<::varlo::Endian>>::Error>, <" + t +
+         " as ::varlo::ctx::TryIntoCtx<::varlo::Endian>>::Error: ::std::convert::From<varlo::Error>";
+}
 
-TEST(pread, items) {
-  const expand_case cases[] = {
-      {"struct S { a: u32, b: [u8; 4] }",
-       "impl<'a, > " + pread_trait + " for S where S: 'a" + pread_open +
-           "a: src.gread_with::<u32>(offset, ctx)?, b: src.gread_with::<[u8; 4]>(offset, ctx)?," + pread_close},
-      {"pub struct S(pub u32, u16);",
-       "impl<'a, > " + pread_trait + " for S where S: 'a" + pread_open +
-           "0: src.gread_with::<u32>(offset, ctx)?, 1: src.gread_with::<u16>(offset, ctx)?," + pread_close},
-      {"struct S {}", "impl<'a, > " + pread_trait + " for S where S: 'a" + pread_open + pread_close},
-      {"struct S();", "impl<'a, > " + pread_trait + " for S where S: 'a" + pread_open + pread_close},
-      {"struct S<> { a: u8 }", "impl<'a, > " + pread_trait + " for S<> where S<>: 'a" + pread_open +
-                                   "a: src.gread_with::<u8>(offset, ctx)?," + pread_close},
+// The by-value Pwrite item's predicate that the borrowed item exists for `self` at every lifetime.
+std::string pwrite_defers(const std::string& self) {
+  return "for<'b> &'b " + self + ": ::varlo::ctx::TryIntoCtx<::varlo::Endian, Error = ::varlo::Error>";
+}
+
+// Each impl header up to its body: generics (defaults dropped), trait, self type and where clause.
+// Pwrite and IOwrite write two items, for the reference and by value.
+TEST(expand, impl_headers) {
+  const std::string cwrite_pred = cwrite_trait + " + ::std::marker::Copy";
+  const piece_case cases[] = {
+      {derive_id::pread, "struct S { a: u32, b: [u8; 4] }", "impl<'a, > " + pread_trait + " for S where S: 'a { ... }"},
+      {derive_id::pread, "#[derive(Debug)] /// doc\n pub(crate) struct S { #[varlo(ctx = E)] pub a: u32 }",
+       "impl<'a, > " + pread_trait + " for S where S: 'a { ... }"},
+      {derive_id::pread, "struct S<> { a: u8 }", "impl<'a, > " + pread_trait + " for S<> where S<>: 'a { ... }"},
       // Defaults may not stand in an impl's parameter list; the trailing comma stays.
-      {"struct S<T: Copy = u8,> { a: T }", "impl<'a, T: Copy,> " + pread_trait + " for S<T> where " + pread_preds("T") +
-                                               " S<T>: 'a" + pread_open + "a: src.gread_with::<T>(offset, ctx)?," +
-                                               pread_close},
-      {"struct S<T, U> { a: T, b: Vec<U> }",
-       "impl<'a, T, U> " + pread_trait + " for S<T, U> where " + pread_preds("T") + pread_preds("U") + " S<T, U>: 'a" +
-           pread_open + "a: src.gread_with::<T>(offset, ctx)?, b: src.gread_with::<Vec<U> >(offset, ctx)?," +
-           pread_close},
-      {"struct S<'b> { a: &'b [u8] }", "impl<'a, 'b> " + pread_trait + " for S<'b> where S<'b>: 'a" + pread_open +
-                                           "a: src.gread_with::<&'b [u8]>(offset, ctx)?," + pread_close},
-      {"struct S<'b, 'c: 'b> { a: &'c u8 }", "impl<'a, 'b, 'c: 'b> " + pread_trait +
-                                                 " for S<'b, 'c> where S<'b, 'c>: 'a" + pread_open +
-                                                 "a: src.gread_with::<&'c u8>(offset, ctx)?," + pread_close},
+      {derive_id::pread, "struct S<T: Copy = u8,> { a: T }",
+       "impl<'a, T: Copy,> " + pread_trait + " for S<T> where " + pread_preds("T") + " S<T>: 'a { ... }"},
+      {derive_id::pread, "struct S<T, U> { a: T, b: Vec<U> }",
+       "impl<'a, T, U> " + pread_trait + " for S<T, U> where " + pread_preds("T") + pread_preds("U") +
+           " S<T, U>: 'a { ... }"},
+      {derive_id::pread, "struct S<'b> { a: &'b [u8] }",
+       "impl<'a, 'b> " + pread_trait + " for S<'b> where S<'b>: 'a { ... }"},
+      {derive_id::pread, "struct S<'b, 'c: 'b> { a: &'c u8 }",
+       "impl<'a, 'b, 'c: 'b> " + pread_trait + " for S<'b, 'c> where S<'b, 'c>: 'a { ... }"},
       // A declared 'a is the lifetime read from, so the struct can borrow from the input.
-      {"struct P<'a> { #[varlo(ctx = 3)] payload: &'a [u8] }",
-       "impl<'a> " + pread_trait + " for P<'a> where P<'a>: 'a" + pread_open +
-           "payload: src.gread_with::<&'a [u8]>(offset, 3)?," + pread_close},
-      {"struct S<T> where T: Default { a: T }", "impl<'a, T> " + pread_trait + " for S<T> where " + pread_preds("T") +
-                                                    " S<T>: 'a, T: Default" + pread_open +
-                                                    "a: src.gread_with::<T>(offset, ctx)?," + pread_close},
-      {"struct S<const N: usize> { a: [u8; N] }", "impl<'a, const N: usize> " + pread_trait +
-                                                      " for S<N> where S<N>: 'a" + pread_open +
-                                                      "a: src.gread_with::<[u8; N]>(offset, ctx)?," + pread_close},
-      {"#[derive(Debug)] /// doc\n pub(crate) struct S { #[varlo(ctx = ::varlo::Endian::Big)] pub a: u32 }",
-       "impl<'a, > " + pread_trait + " for S where S: 'a" + pread_open +
-           "a: src.gread_with::<u32>(offset, ::varlo::Endian::Big)?," + pread_close},
+      {derive_id::pread, "struct P<'a> { #[varlo(ctx = 3)] payload: &'a [u8] }",
+       "impl<'a> " + pread_trait + " for P<'a> where P<'a>: 'a { ... }"},
+      {derive_id::pread, "struct S<T> where T: Default { a: T }",
+       "impl<'a, T> " + pread_trait + " for S<T> where " + pread_preds("T") + " S<T>: 'a, T: Default { ... }"},
+      {derive_id::pread, "struct S<const N: usize> { a: [u8; N] }",
+       "impl<'a, const N: usize> " + pread_trait + " for S<N> where S<N>: 'a { ... }"},
+
+      {derive_id::pwrite, "struct S { a: u32, b: [u8; 4] }",
+       "impl<'a, > " + pwrite_trait + " for &'a S { ... } impl " + pwrite_trait + " for S { ... }"},
+      {derive_id::pwrite, "struct S<> {}",
+       "impl<'a, > " + pwrite_trait + " for &'a S<> { ... } impl<> " + pwrite_trait + " for S<> { ... }"},
+      {derive_id::pwrite, "struct S<'b> { r: &'b str }",
+       "impl<'a, 'b> " + pwrite_trait + " for &'a S<'b> { ... } impl<'b> " + pwrite_trait +
+           " for S<'b> where Self: ::std::marker::Copy, { ... }"},
+      {derive_id::pwrite, "struct S<T: Copy> { a: T }",
+       "impl<'a, T: Copy> " + pwrite_trait + " for &'a S<T> where " + pwrite_entry("&'a T") +
+           " { ... } impl<T: Copy> " + pwrite_trait + " for S<T> where Self: ::std::marker::Copy, " +
+           pwrite_entry("T") + ", " + pwrite_defers("S<T>") + " { ... }"},
+      {derive_id::pwrite, "struct S<T, U = u8> where T: Default { a: T, b: U }",
+       "impl<'a, T, U> " + pwrite_trait + " for &'a S<T, U> where " + pwrite_entry("&'a T") + ", " +
+           pwrite_entry("&'a U") + ", T: Default { ... } impl<T, U> " + pwrite_trait +
+           " for S<T, U> where Self: ::std::marker::Copy, " + pwrite_entry("T") + ", " + pwrite_entry("U") + ", " +
+           pwrite_defers("S<T, U>") + ", T: Default { ... }"},
+      // In the borrowed item `Self` is the reference, so the declaration's `Self` becomes the struct.
+      {derive_id::pwrite, "struct S<T: From<Self>> where Self: Default { a: T }",
+       "impl<'a, T: From<S<T> > > " + pwrite_trait + " for &'a S<T> where " + pwrite_entry("&'a T") +
+           ", S<T>: Default { ... } impl<T: From<Self> > " + pwrite_trait +
+           " for S<T> where Self: ::std::marker::Copy, " + pwrite_entry("T") + ", " + pwrite_defers("S<T>") +
+           ", Self: Default { ... }"},
+      // A declared 'a: the borrowed item takes a lifetime that nothing in the declaration names.
+      {derive_id::pwrite, "struct Packet<'a> { len: u16, payload: &'a [u8] }",
+       "impl<'x, 'a> " + pwrite_trait + " for &'x Packet<'a> { ... } impl<'a> " + pwrite_trait +
+           " for Packet<'a> where Self: ::std::marker::Copy, { ... }"},
+      {derive_id::pwrite, "struct P<'a, 'x, T: for<'x1> Fn(&'x1 u8)> { a: &'x u8, t: T }",
+       "impl<'x2, 'a, 'x, T: for<'x1> Fn(&'x1 u8)> " + pwrite_trait + " for &'x2 P<'a, 'x, T> where " +
+           pwrite_entry("&'x2 T") + " { ... } impl<'a, 'x, T: for<'x1> Fn(&'x1 u8)> " + pwrite_trait +
+           " for P<'a, 'x, T> where Self: ::std::marker::Copy, " + pwrite_entry("T") + ", " +
+           pwrite_defers("P<'a, 'x, T>") + " { ... }"},
+      {derive_id::pwrite, "struct S<const N: usize> { a: [u8; 2] }",
+       "impl<'a, const N: usize> " + pwrite_trait + " for &'a S<N> { ... } impl<const N: usize> " + pwrite_trait +
+           " for S<N> where Self: ::std::marker::Copy, { ... }"},
+
+      {derive_id::size_with, "struct S { a: u32, b: [u16; 8] }", "impl " + size_trait + " for S { ... }"},
+      {derive_id::size_with, "struct S<> { a: u8 }", "impl<> " + size_trait + " for S<> { ... }"},
+      {derive_id::size_with, "struct S<'b, T: Copy = u8> { a: T, c: &'b u8 }",
+       "impl<'b, T: Copy> " + size_trait + " for S<'b, T> where T: " + size_trait + " { ... }"},
+      {derive_id::size_with, "struct S<'b> { a: u8 }", "impl<'b> " + size_trait + " for S<'b> where { ... }"},
+      {derive_id::size_with, "struct S<T, U> where T: Copy { a: T, b: U }",
+       "impl<T, U> " + size_trait + " for S<T, U> where T: " + size_trait + ", U: " + size_trait + ", T: Copy { ... }"},
+      {derive_id::size_with, "struct S<const N: usize> { a: u8 }",
+       "impl<const N: usize> " + size_trait + " for S<N> where { ... }"},
+
+      {derive_id::ioread, "struct S { a: u32, b: [u16; 2] }", "impl " + cread_trait + " for S { ... }"},
+      {derive_id::ioread, "struct S<'b, T: Copy = u8> where T: Default { a: u32 }",
+       "impl<'b, T: Copy> " + cread_trait + " for S<'b, T> where T: " + cread_trait +
+           " + ::std::convert::From<u8> + ::std::marker::Copy, T: Default, { ... }"},
+      {derive_id::ioread, "struct S<'b> { a: u32 }", "impl<'b> " + cread_trait + " for S<'b> where { ... }"},
+      {derive_id::ioread, "struct S<const N: usize> { a: u32 }",
+       "impl<const N: usize> " + cread_trait + " for S<N> where { ... }"},
+
+      {derive_id::iowrite, "struct S { a: u32, b: [u16; 2] }",
+       "impl<'a, > " + cwrite_trait + " for &'a S { ... } impl " + cwrite_trait + " for S { ... }"},
+      {derive_id::iowrite, "struct S();",
+       "impl<'a, > " + cwrite_trait + " for &'a S { ... } impl " + cwrite_trait + " for S { ... }"},
+      {derive_id::iowrite, "struct S<T: Copy, U> where U: Default { #[varlo(ctx = e)] a: T }",
+       "impl<'a, T: Copy, U> " + cwrite_trait + " for &'a S<T, U> where T: " + cwrite_pred + ", U: " + cwrite_pred +
+           ", U: Default { ... } impl<T: Copy, U> " + cwrite_trait + " for S<T, U> where T: " + cwrite_pred +
+           ", U: " + cwrite_pred + ", U: Default { ... }"},
+      {derive_id::iowrite, "struct S<T> where Self: Default { a: T }",
+       "impl<'a, T> " + cwrite_trait + " for &'a S<T> where T: " + cwrite_pred + ", S<T>: Default { ... } impl<T> " +
+           cwrite_trait + " for S<T> where T: " + cwrite_pred + ", Self: Default { ... }"},
+      {derive_id::iowrite, "struct P<'a> { a: &'a u8 }",
+       "impl<'x, 'a> " + cwrite_trait + " for &'x P<'a> where { ... } impl<'a> " + cwrite_trait +
+           " for P<'a> where { ... }"},
+      {derive_id::iowrite, "struct S<const N: usize> { a: [u8; N] }",
+       "impl<'a, const N: usize> " + cwrite_trait + " for &'a S<N> where { ... } impl<const N: usize> " + cwrite_trait +
+           " for S<N> where { ... }"},
   };
-  for (const expand_case& c : cases) expect_expansion(derive_id::pread, c.source, c.expected);
+  expect_pieces(cases);
+}
+
+// The statements or terms each field becomes, in field order, with what surrounds them where that
+// shows there are no others.
+TEST(expand, field_statements) {
+  const std::string cread_u32 =
+      "{ let __varlo_res = __varlo_src.cread_with::<u32>(*__varlo_offset, ctx); "
+      "*__varlo_offset += ::varlo::export::mem::size_of::<u32>(); "
+      "__varlo_res }";
+  const piece_case cases[] = {
+      {derive_id::pread, "struct S { a: u32, b: [u8; 4] }",
+       "let __varlo_data = Self { "
+       "a: __varlo_src.gread_with::<u32>(__varlo_offset, ctx)?, "
+       "b: __varlo_src.gread_with::<[u8; 4]>(__varlo_offset, ctx)?, };"},
+      {derive_id::pread, "pub struct S(pub u32, u16);",
+       "let __varlo_data = Self { "
+       "0: __varlo_src.gread_with::<u32>(__varlo_offset, ctx)?, "
+       "1: __varlo_src.gread_with::<u16>(__varlo_offset, ctx)?, };"},
+      {derive_id::pread, "struct S {}", "let __varlo_data = Self {}; Ok((__varlo_data, *__varlo_offset))"},
+      {derive_id::pread, "struct S();", "let __varlo_data = Self {}; Ok((__varlo_data, *__varlo_offset))"},
+      {derive_id::pread, "struct S<T: Copy = u8,> { a: T }",
+       "Self { a: __varlo_src.gread_with::<T>(__varlo_offset, ctx)?, }"},
+      {derive_id::pread, "struct S<T, U> { a: T, b: Vec<U> }",
+       "b: __varlo_src.gread_with::<Vec<U> >(__varlo_offset, ctx)?,"},
+      {derive_id::pread, "struct S<'b, 'c: 'b> { a: &'b [u8], b: &'c u8 }",
+       "a: __varlo_src.gread_with::<&'b [u8]>(__varlo_offset, ctx)?, "
+       "b: __varlo_src.gread_with::<&'c u8>(__varlo_offset, ctx)?,"},
+      {derive_id::pread, "struct P<'a> { #[varlo(ctx = 3)] payload: &'a [u8] }",
+       "payload: __varlo_src.gread_with::<&'a [u8]>(__varlo_offset, 3)?,"},
+      {derive_id::pread, "struct S<const N: usize> { a: [u8; N] }",
+       "a: __varlo_src.gread_with::<[u8; N]>(__varlo_offset, ctx)?,"},
+      {derive_id::pread,
+       "#[derive(Debug)] /// doc\n pub(crate) struct S { #[varlo(ctx = ::varlo::Endian::Big)] pub a: u32 }",
+       "Self { a: __varlo_src.gread_with::<u32>(__varlo_offset, ::varlo::Endian::Big)?, }"},
+
+      {derive_id::pwrite, "struct S { a: u32, b: [u8; 4] }",
+       "let __varlo_offset = &mut 0; "
+       "__varlo_dst.gwrite_with(&self.a, __varlo_offset, ctx)?; "
+       "for __varlo_i in 0..4usize { __varlo_dst.gwrite_with(&self.b[__varlo_i], __varlo_offset, ctx)?; }; "
+       "Ok(*__varlo_offset)"},
+      {derive_id::pwrite, "struct S(u32, [u8; 4]);",
+       "__varlo_dst.gwrite_with(&self.0, __varlo_offset, ctx)?; "
+       "for __varlo_i in 0..4usize { __varlo_dst.gwrite_with(&self.1[__varlo_i], __varlo_offset, ctx)?; };"},
+      {derive_id::pwrite, "struct S<> {}", "let __varlo_offset = &mut 0; Ok(*__varlo_offset)"},
+      // Every field form: reference, slice reference (unit context), array of arrays, plain.
+      {derive_id::pwrite,
+       "struct S<'b> { r: &'b str, #[varlo(ctx = 5)] s: &'b [u8], t: &'b [u8; 4], m: &'b mut [u8], p: *const u8, "
+       "q: (u8, u16), n: [[u8; 2]; 3] }",
+       "let __varlo_offset = &mut 0; "
+       "__varlo_dst.gwrite_with(self.r, __varlo_offset, ctx)?; "
+       "__varlo_dst.gwrite_with(self.s, __varlo_offset, ())?; "
+       "__varlo_dst.gwrite_with(self.t, __varlo_offset, ctx)?; "
+       "__varlo_dst.gwrite_with(self.m, __varlo_offset, ())?; "
+       "__varlo_dst.gwrite_with(&self.p, __varlo_offset, ctx)?; "
+       "__varlo_dst.gwrite_with(&self.q, __varlo_offset, ctx)?; "
+       "for __varlo_i in 0..3usize { __varlo_dst.gwrite_with(&self.n[__varlo_i], __varlo_offset, ctx)?; }; "
+       "Ok(*__varlo_offset)"},
+      // A malformed attribute on a slice reference is still reported.
+      {derive_id::pwrite, "struct S<'b> { #[varlo(size)] s: &'b [u8] }",
+       "__varlo_dst.gwrite_with(self.s, __varlo_offset, "
+       "::core::compile_error! { \"unrecognized attribute: size\" })?;"},
+      {derive_id::pwrite, "struct S<T, U = u8> where T: Default { a: T, b: U }",
+       "__varlo_dst.gwrite_with(&self.a, __varlo_offset, ctx)?; "
+       "__varlo_dst.gwrite_with(&self.b, __varlo_offset, ctx)?;"},
+
+      {derive_id::size_with, "struct S { a: u32, b: [u16; 8] }",
+       "{ 0 + <u32>::size_with(ctx) + (8usize * <u16>::size_with(ctx)) }"},
+      {derive_id::size_with, "struct S(u32, [u16; 0x8]);",
+       "{ 0 + <u32>::size_with(ctx) + (8usize * <u16>::size_with(ctx)) }"},
+      {derive_id::size_with, "struct S {}", "-> usize { 0 }"},
+      {derive_id::size_with, "struct S();", "-> usize { 0 }"},
+      // A field's own context is passed by reference, an array's counts its elements.
+      {derive_id::size_with,
+       "struct S<'b, T: Copy = u8> { a: T, #[varlo(ctx = ::varlo::Endian::Big)] b: [[u8; 4]; 2], c: &'b u8 }",
+       "{ 0 + <T>::size_with(ctx) + (2usize * <[u8; 4]>::size_with(&::varlo::Endian::Big)) + "
+       "<&'b u8>::size_with(ctx) }"},
+      {derive_id::size_with, "struct S<'b> { #[varlo(ctx = E)] a: u8, b: [u8; 0] }",
+       "{ 0 + <u8>::size_with(&E) + (0usize * <u8>::size_with(ctx)) }"},
+      {derive_id::size_with, "struct S<T, U> where T: Copy { a: T, b: U }",
+       "{ 0 + <T>::size_with(ctx) + <U>::size_with(ctx) }"},
+
+      {derive_id::ioread, "struct S { a: u32, b: [u16; 2] }",
+       "let __varlo_data = Self { a: " + cread_u32 +
+           ", b: { let mut __varlo_tmp: [u16; 2] = [0u8.into(); 2usize]; "
+           "for __varlo_i in 0..__varlo_tmp.len() { "
+           "__varlo_tmp[__varlo_i] = __varlo_src.cread_with(*__varlo_offset, ctx); "
+           "*__varlo_offset += ::varlo::export::mem::size_of::<u16>(); } "
+           "__varlo_tmp }, }; __varlo_data"},
+      {derive_id::ioread, "struct S(#[varlo(ctx = ::varlo::BE)] u16, [[u8; 4]; 0x2]);",
+       "0: { let __varlo_res = __varlo_src.cread_with::<u16>(*__varlo_offset, ::varlo::BE); "
+       "*__varlo_offset += ::varlo::export::mem::size_of::<u16>(); "
+       "__varlo_res }, "
+       "1: { let mut __varlo_tmp: [[u8; 4]; 0x2] = [0u8.into(); 2usize]; "
+       "for __varlo_i in 0..__varlo_tmp.len() { "
+       "__varlo_tmp[__varlo_i] = __varlo_src.cread_with(*__varlo_offset, ctx); "
+       "*__varlo_offset += ::varlo::export::mem::size_of::<[u8; 4]>(); } "
+       "__varlo_tmp },"},
+      {derive_id::ioread, "struct S {}", "let __varlo_data = Self {}; __varlo_data"},
+      {derive_id::ioread, "struct S<'b, T: Copy = u8> where T: Default { a: u32 }", "Self { a: " + cread_u32 + ", }"},
+
+      {derive_id::iowrite, "struct S { a: u32, b: [u16; 2] }",
+       "{ use ::varlo::Cwrite; let __varlo_offset = &mut 0; "
+       "__varlo_dst.cwrite_with(self.a, *__varlo_offset, ctx); "
+       "*__varlo_offset += ::varlo::export::mem::size_of::<u32>(); ; "
+       "let __varlo_size = ::varlo::export::mem::size_of::<u16>(); "
+       "for __varlo_i in 0..self.b.len() { "
+       "__varlo_dst.cwrite_with(self.b[__varlo_i], *__varlo_offset, ctx); *__varlo_offset += __varlo_size; }; ; }"},
+      // The length goes unread, so a named constant is no stop.
+      {derive_id::iowrite, "struct S(u32, [u16; N]);",
+       "__varlo_dst.cwrite_with(self.0, *__varlo_offset, ctx); "
+       "*__varlo_offset += ::varlo::export::mem::size_of::<u32>(); ; "
+       "let __varlo_size = ::varlo::export::mem::size_of::<u16>(); "
+       "for __varlo_i in 0..self.1.len() { "
+       "__varlo_dst.cwrite_with(self.1[__varlo_i], *__varlo_offset, ctx); *__varlo_offset += __varlo_size; };"},
+      {derive_id::iowrite, "struct S();", "{ use ::varlo::Cwrite; let __varlo_offset = &mut 0; ; }"},
+      {derive_id::iowrite, "struct S<T: Copy, U> where U: Default { #[varlo(ctx = e)] a: T }",
+       "{ use ::varlo::Cwrite; let __varlo_offset = &mut 0; "
+       "__varlo_dst.cwrite_with(self.a, *__varlo_offset, e); "
+       "*__varlo_offset += ::varlo::export::mem::size_of::<T>(); ; ; }"},
+      {derive_id::iowrite, "struct P<'a> { a: &'a u8 }",
+       "__varlo_dst.cwrite_with(self.a, *__varlo_offset, ctx); "
+       "*__varlo_offset += ::varlo::export::mem::size_of::<&'a u8>();"},
+      {derive_id::iowrite, "struct S<const N: usize> { a: [u8; N] }",
+       "let __varlo_size = ::varlo::export::mem::size_of::<u8>(); "
+       "for __varlo_i in 0..self.a.len() { "
+       "__varlo_dst.cwrite_with(self.a[__varlo_i], *__varlo_offset, ctx); *__varlo_offset += __varlo_size; }"},
+  };
+  expect_pieces(cases);
 }
 
 // Wraps tokens [first, first + count) of a lexed declaration in an invisible group, the way a
@@ -107,14 +315,17 @@ TEST(pread, invisible_groups_are_looked_through) {
   in = with_invisible_group(in, 5, 7);
   const expansion e = expand(derive_id::pread, in);
   ASSERT_FALSE(e.stop);
-  EXPECT_TOKENS(e.items, "impl<'a, > " + pread_trait + " for S where S: 'a" + pread_open +
-                             "a: src.gread_with::<[u8; 4]>(offset, ctx)?," + pread_close);
+  EXPECT_CONTAINS_TOKENS(e.items, "Self { a: __varlo_src.gread_with::<[u8; 4]>(__varlo_offset, ctx)?, }");
 }
 
-// The context a Pread field passes, for the attributes written on it.
+// The context a Pread field passes, for the attributes written on it: the arguments of the field's
+// `gread_with` call after the offset.
 TEST(field_attribute, context_expression) {
   const std::string any_error = "<reader error>";
-  const expand_case cases[] = {
+  const struct {
+    std::string source;
+    std::string expected;
+  } cases[] = {
       {"", "ctx"},
       {"#[varlo()]", "ctx"},
       {"#[varlo(ctx = a, ctx = b)]", "b"},
@@ -137,19 +348,21 @@ TEST(field_attribute, context_expression) {
       {"#[varlo(ctx = a ctx = b)]", any_error},
       {"#[varlo(\"lit\")]", any_error},
   };
-  for (const expand_case& c : cases) {
+  for (const auto& c : cases) {
     const std::string source = "struct S { " + c.source + " x: u8 }";
     const expansion e = expand(derive_id::pread, lex_ok(source));
     ASSERT_FALSE(e.stop) << *e.stop;
-    const std::string text = print_tokens(e.items);
-    const std::size_t begin = text.find("(offset,");
-    const std::size_t end = text.rfind(")?");
-    ASSERT_NE(begin, std::string::npos);
-    const tokens got = lex_ok(text.substr(begin + 8, end - begin - 8));
+    std::size_t call = 0;
+    while (call < e.items.size() && !is_ident(e.items[call], "gread_with")) ++call;
+    while (call < e.items.size() && !is_open(e.items[call], delimiter::paren)) ++call;
+    ASSERT_LT(call, e.items.size()) << source;
+    // "( __varlo_offset , CONTEXT )": the context starts after the offset and its comma.
+    const std::size_t close = call + static_cast<std::size_t>(e.items[call].jump);
+    ASSERT_TRUE(is_punct(e.items[call + 2], ',')) << source;
+    const token_span got = token_span(e.items).subspan(call + 3, close - call - 3);
     if (c.expected == any_error) {
-      EXPECT_TRUE(print_tokens(got).starts_with(":: core :: compile_error !") ||
-                  print_tokens(got).starts_with("::core::compile_error!"))
-          << source << " gave " << print_tokens(got);
+      EXPECT_CONTAINS_TOKENS(got, "::core::compile_error! { ... }") << source;
+      EXPECT_TRUE(is_punct(got.front(), ':')) << source << " gave " << print_tokens(got);
     } else {
       EXPECT_TOKENS(got, c.expected) << source;
     }
@@ -172,211 +385,23 @@ TEST(field_attribute, error_tokens_point_at_the_item) {
   EXPECT_EQ(e.items[at + 3].source, b);  // the message
 }
 
-const std::string pwrite_head =
-    "type Error = ::varlo::Error; #[inline] fn try_into_ctx(self, dst: &mut [u8], ctx: "
-    "::varlo::Endian) -> ::varlo::export::result::Result<usize, Self::Error>";
-const std::string pwrite_trait = "::varlo::ctx::TryIntoCtx<::varlo::Endian>";
-
-std::string pwrite_body(const std::string& writes) {
-  return "{ " + pwrite_head + " { use ::varlo::Pwrite; let offset = &mut 0; " + writes + " Ok(*offset) } }";
-}
-const std::string pwrite_by_value_body =
-    "{ " + pwrite_head + " { <&Self as ::varlo::ctx::TryIntoCtx<::varlo::Endian>>::try_into_ctx(&self, dst, ctx) } }";
-
-std::string pwrite_entry(const std::string& t) {
-  return t + ": ::varlo::ctx::TryIntoCtx<::varlo::Endian>, ::varlo::Error: ::std::convert::From<<" + t +
-         " as ::varlo::ctx::TryIntoCtx<::varlo::Endian>>::Error>, <" + t +
-         " as ::varlo::ctx::TryIntoCtx<::varlo::Endian>>::Error: ::std::convert::From<varlo::Error>";
-}
-
-TEST(pwrite, items) {
-  const expand_case cases[] = {
-      {"struct S { a: u32, b: [u8; 4] }",
-       "impl<'a, > " + pwrite_trait + " for &'a S " +
-           pwrite_body("dst.gwrite_with(&self.a, offset, ctx)?; for i in 0..4usize { dst.gwrite_with(&self.b[i], "
-                       "offset, ctx)?; };") +
-           "impl " + pwrite_trait + " for S " + pwrite_by_value_body},
-      {"struct S(u32, [u8; 4]);",
-       "impl<'a, > " + pwrite_trait + " for &'a S " +
-           pwrite_body("dst.gwrite_with(&self.0, offset, ctx)?; for i in 0..4usize { dst.gwrite_with(&self.1[i], "
-                       "offset, ctx)?; };") +
-           "impl " + pwrite_trait + " for S " + pwrite_by_value_body},
-      {"struct S<> {}", "impl<'a, > " + pwrite_trait + " for &'a S<> " + pwrite_body("") + "impl<> " + pwrite_trait +
-                            " for S<> " + pwrite_by_value_body},
-      // Every field form: reference, slice reference (unit context), array of arrays, plain.
-      {"struct S<'b> { r: &'b str, #[varlo(ctx = 5)] s: &'b [u8], t: &'b [u8; 4], m: &'b mut [u8], p: *const u8, "
-       "q: (u8, u16), n: [[u8; 2]; 3] }",
-       "impl<'a, 'b> " + pwrite_trait + " for &'a S<'b> " +
-           pwrite_body("dst.gwrite_with(self.r, offset, ctx)?; dst.gwrite_with(self.s, offset, ())?; "
-                       "dst.gwrite_with(self.t, offset, ctx)?; dst.gwrite_with(self.m, offset, ())?; "
-                       "dst.gwrite_with(&self.p, offset, ctx)?; dst.gwrite_with(&self.q, offset, ctx)?; "
-                       "for i in 0..3usize { dst.gwrite_with(&self.n[i], offset, ctx)?; };") +
-           "impl<'b> " + pwrite_trait + " for S<'b> where Self: ::std::marker::Copy, " + pwrite_by_value_body},
-      // A malformed attribute on a slice reference is still reported.
-      {"struct S<'b> { #[varlo(size)] s: &'b [u8] }",
-       "impl<'a, 'b> " + pwrite_trait + " for &'a S<'b> " +
-           pwrite_body(
-               "dst.gwrite_with(self.s, offset, ::core::compile_error! { \"unrecognized attribute: size\" })?;") +
-           "impl<'b> " + pwrite_trait + " for S<'b> where Self: ::std::marker::Copy, " + pwrite_by_value_body},
-      {"struct S<T: Copy> { a: T }",
-       "impl<'a, T: Copy> " + pwrite_trait + " for &'a S<T> where " + pwrite_entry("&'a T") +
-           pwrite_body("dst.gwrite_with(&self.a, offset, ctx)?;") + "impl<T: Copy> " + pwrite_trait +
-           " for S<T> where Self: ::std::marker::Copy, " + pwrite_entry("T") + ", for<'b> &'b S<T>: " +
-           "::varlo::ctx::TryIntoCtx<::varlo::Endian, Error = ::varlo::Error> " + pwrite_by_value_body},
-      {"struct S<T, U = u8> where T: Default { a: T, b: U }",
-       "impl<'a, T, U> " + pwrite_trait + " for &'a S<T, U> where " + pwrite_entry("&'a T") + ", " +
-           pwrite_entry("&'a U") + ", T: Default " +
-           pwrite_body("dst.gwrite_with(&self.a, offset, ctx)?; dst.gwrite_with(&self.b, offset, ctx)?;") +
-           "impl<T, U> " + pwrite_trait + " for S<T, U> where Self: ::std::marker::Copy, " + pwrite_entry("T") + ", " +
-           pwrite_entry("U") + ", for<'b> &'b S<T, U>: " +
-           "::varlo::ctx::TryIntoCtx<::varlo::Endian, Error = ::varlo::Error>, T: Default " + pwrite_by_value_body},
-      // In the borrowed item `Self` is the reference, so the declaration's `Self` becomes the struct.
-      {"struct S<T: From<Self>> where Self: Default { a: T }",
-       "impl<'a, T: From<S<T> > > " + pwrite_trait + " for &'a S<T> where " + pwrite_entry("&'a T") +
-           ", S<T>: Default " + pwrite_body("dst.gwrite_with(&self.a, offset, ctx)?;") + "impl<T: From<Self> > " +
-           pwrite_trait + " for S<T> where Self: ::std::marker::Copy, " + pwrite_entry("T") + ", for<'b> &'b S<T>: " +
-           "::varlo::ctx::TryIntoCtx<::varlo::Endian, Error = ::varlo::Error>, Self: Default " + pwrite_by_value_body},
-      // A declared 'a: the borrowed item takes a lifetime that nothing in the declaration names.
-      {"struct Packet<'a> { len: u16, payload: &'a [u8] }",
-       "impl<'x, 'a> " + pwrite_trait + " for &'x Packet<'a> " +
-           pwrite_body("dst.gwrite_with(&self.len, offset, ctx)?; dst.gwrite_with(self.payload, offset, ())?;") +
-           "impl<'a> " + pwrite_trait + " for Packet<'a> where Self: ::std::marker::Copy, " + pwrite_by_value_body},
-      {"struct P<'a, 'x, T: for<'x1> Fn(&'x1 u8)> { a: &'x u8, t: T }",
-       "impl<'x2, 'a, 'x, T: for<'x1> Fn(&'x1 u8)> " + pwrite_trait + " for &'x2 P<'a, 'x, T> where " +
-           pwrite_entry("&'x2 T") +
-           pwrite_body("dst.gwrite_with(self.a, offset, ctx)?; dst.gwrite_with(&self.t, offset, ctx)?;") +
-           "impl<'a, 'x, T: for<'x1> Fn(&'x1 u8)> " + pwrite_trait +
-           " for P<'a, 'x, T> where Self: ::std::marker::Copy, " + pwrite_entry("T") + ", for<'b> &'b P<'a, 'x, T>: " +
-           "::varlo::ctx::TryIntoCtx<::varlo::Endian, Error = ::varlo::Error> " + pwrite_by_value_body},
-      {"struct S<const N: usize> { a: [u8; 2] }",
-       "impl<'a, const N: usize> " + pwrite_trait + " for &'a S<N> " +
-           pwrite_body("for i in 0..2usize { dst.gwrite_with(&self.a[i], offset, ctx)?; };") + "impl<const N: usize> " +
-           pwrite_trait + " for S<N> where Self: ::std::marker::Copy, " + pwrite_by_value_body},
-  };
-  for (const expand_case& c : cases) expect_expansion(derive_id::pwrite, c.source, c.expected);
-}
-
 TEST(pwrite, array_lengths_are_written_afresh_in_decimal) {
-  const expand_case cases[] = {
+  const struct {
+    std::string source;
+    std::string expected;
+  } cases[] = {
       {"4", "4usize"},     {"0x10", "16usize"}, {"16usize", "16usize"},
       {"1_0", "10usize"},  {"0", "0usize"},     {"16u8", "16usize"},
       {"0b101", "5usize"}, {"0o17", "15usize"}, {"18446744073709551615", "18446744073709551615usize"},
   };
-  for (const expand_case& c : cases) {
-    expect_expansion(derive_id::pwrite, "struct S { a: [u8; " + c.source + "] }",
-                     "impl<'a, > " + pwrite_trait + " for &'a S " +
-                         pwrite_body("for i in 0.." + c.expected + " { dst.gwrite_with(&self.a[i], offset, ctx)?; };") +
-                         "impl " + pwrite_trait + " for S " + pwrite_by_value_body);
+  for (const auto& c : cases) {
+    const std::string source = "struct S { a: [u8; " + c.source + "] }";
+    const expansion e = expand(derive_id::pwrite, lex_ok(source));
+    ASSERT_FALSE(e.stop) << *e.stop;
+    EXPECT_CONTAINS_TOKENS(e.items, "for __varlo_i in 0.." + c.expected +
+                                        " { __varlo_dst.gwrite_with(&self.a[__varlo_i], __varlo_offset, ctx)?; }")
+        << source;
   }
-}
-
-const std::string size_head = "{ #[inline] fn size_with(ctx: &::varlo::Endian) -> usize { 0";
-const std::string size_trait = "::varlo::ctx::SizeWith<::varlo::Endian>";
-
-TEST(size_with, items) {
-  const std::string plain =
-      "impl " + size_trait + " for S " + size_head + " + <u32>::size_with(ctx) + (8usize * <u16>::size_with(ctx)) } }";
-  const expand_case cases[] = {
-      {"struct S { a: u32, b: [u16; 8] }", plain},
-      {"struct S(u32, [u16; 0x8]);", plain},
-      {"struct S {}", "impl " + size_trait + " for S " + size_head + " } }"},
-      {"struct S();", "impl " + size_trait + " for S " + size_head + " } }"},
-      {"struct S<> { a: u8 }", "impl<> " + size_trait + " for S<> " + size_head + " + <u8>::size_with(ctx) } }"},
-      {"struct S<'b, T: Copy = u8> { a: T, #[varlo(ctx = ::varlo::Endian::Big)] b: [[u8; 4]; 2], c: &'b u8 }",
-       "impl<'b, T: Copy> " + size_trait + " for S<'b, T> where T: " + size_trait + " " + size_head +
-           " + <T>::size_with(ctx) + (2usize * <[u8; 4]>::size_with(&::varlo::Endian::Big)) + <&'b u8>::size_with(ctx) "
-           "} }"},
-      {"struct S<'b> { #[varlo(ctx = E)] a: u8, b: [u8; 0] }",
-       "impl<'b> " + size_trait + " for S<'b> where " + size_head +
-           " + <u8>::size_with(&E) + (0usize * <u8>::size_with(ctx)) } }"},
-      {"struct S<T, U> where T: Copy { a: T, b: U }",
-       "impl<T, U> " + size_trait + " for S<T, U> where T: " + size_trait + ", U: " + size_trait + ", T: Copy " +
-           size_head + " + <T>::size_with(ctx) + <U>::size_with(ctx) } }"},
-      {"struct S<const N: usize> { a: u8 }",
-       "impl<const N: usize> " + size_trait + " for S<N> where " + size_head + " + <u8>::size_with(ctx) } }"},
-  };
-  for (const expand_case& c : cases) expect_expansion(derive_id::size_with, c.source, c.expected);
-}
-
-const std::string cread_open =
-    "{ #[inline] fn from_ctx(src: &[u8], ctx: ::varlo::Endian) -> Self { use ::varlo::Cread; let offset = &mut 0; "
-    "let data = Self {";
-const std::string cread_close = "}; data } }";
-const std::string cread_trait = "::varlo::ctx::FromCtx<::varlo::Endian>";
-
-TEST(ioread, items) {
-  const std::string a_u32 =
-      "a: { let res = src.cread_with::<u32>(*offset, ctx); *offset += ::varlo::export::mem::size_of::<u32>(); res },";
-  const expand_case cases[] = {
-      {"struct S { a: u32, b: [u16; 2] }",
-       "impl " + cread_trait + " for S " + cread_open + a_u32 +
-           " b: { let mut __tmp: [u16; 2] = [0u8.into(); 2usize]; for i in 0..__tmp.len() { __tmp[i] = "
-           "src.cread_with(*offset, ctx); *offset += ::varlo::export::mem::size_of::<u16>(); } __tmp }," +
-           cread_close},
-      {"struct S(#[varlo(ctx = ::varlo::BE)] u16, [[u8; 4]; 0x2]);",
-       "impl " + cread_trait + " for S " + cread_open +
-           "0: { let res = src.cread_with::<u16>(*offset, ::varlo::BE); *offset += "
-           "::varlo::export::mem::size_of::<u16>(); res }, 1: { let mut __tmp: [[u8; 4]; 0x2] = [0u8.into(); 2usize]; "
-           "for i in 0..__tmp.len() { __tmp[i] = src.cread_with(*offset, ctx); *offset += "
-           "::varlo::export::mem::size_of::<[u8; 4]>(); } __tmp }," +
-           cread_close},
-      {"struct S {}", "impl " + cread_trait + " for S " + cread_open + cread_close},
-      {"struct S<'b, T: Copy = u8> where T: Default { a: u32 }",
-       "impl<'b, T: Copy> " + cread_trait + " for S<'b, T> where T: " + cread_trait +
-           " + ::std::convert::From<u8> + ::std::marker::Copy, T: Default, " + cread_open + a_u32 + cread_close},
-      {"struct S<'b> { a: u32 }", "impl<'b> " + cread_trait + " for S<'b> where " + cread_open + a_u32 + cread_close},
-      {"struct S<const N: usize> { a: u32 }",
-       "impl<const N: usize> " + cread_trait + " for S<N> where " + cread_open + a_u32 + cread_close},
-  };
-  for (const expand_case& c : cases) expect_expansion(derive_id::ioread, c.source, c.expected);
-}
-
-const std::string cwrite_trait = "::varlo::ctx::IntoCtx<::varlo::Endian>";
-const std::string cwrite_method = "#[inline] fn into_ctx(self, dst: &mut [u8], ctx: ::varlo::Endian)";
-
-std::string cwrite_body(const std::string& writes) {
-  return "{ " + cwrite_method + " { use ::varlo::Cwrite; let offset = &mut 0; " + writes + " ; } }";
-}
-const std::string cwrite_by_value_body = "{ " + cwrite_method + " { (&self).into_ctx(dst, ctx) } }";
-
-TEST(iowrite, items) {
-  const std::string pred = cwrite_trait + " + ::std::marker::Copy";
-  const expand_case cases[] = {
-      {"struct S { a: u32, b: [u16; 2] }",
-       "impl<'a, > " + cwrite_trait + " for &'a S " +
-           cwrite_body("dst.cwrite_with(self.a, *offset, ctx); *offset += ::varlo::export::mem::size_of::<u32>(); ; "
-                       "let size = ::varlo::export::mem::size_of::<u16>(); for i in 0..self.b.len() { "
-                       "dst.cwrite_with(self.b[i], *offset, ctx); *offset += size; };") +
-           "impl " + cwrite_trait + " for S " + cwrite_by_value_body},
-      {"struct S(u32, [u16; N]);",
-       "impl<'a, > " + cwrite_trait + " for &'a S " +
-           cwrite_body("dst.cwrite_with(self.0, *offset, ctx); *offset += ::varlo::export::mem::size_of::<u32>(); ; "
-                       "let size = ::varlo::export::mem::size_of::<u16>(); for i in 0..self.1.len() { "
-                       "dst.cwrite_with(self.1[i], *offset, ctx); *offset += size; };") +
-           "impl " + cwrite_trait + " for S " + cwrite_by_value_body},
-      {"struct S();", "impl<'a, > " + cwrite_trait + " for &'a S " + cwrite_body("") + "impl " + cwrite_trait +
-                          " for S " + cwrite_by_value_body},
-      {"struct S<T: Copy, U> where U: Default { #[varlo(ctx = e)] a: T }",
-       "impl<'a, T: Copy, U> " + cwrite_trait + " for &'a S<T, U> where T: " + pred + ", U: " + pred + ", U: Default " +
-           cwrite_body("dst.cwrite_with(self.a, *offset, e); *offset += ::varlo::export::mem::size_of::<T>(); ;") +
-           "impl<T: Copy, U> " + cwrite_trait + " for S<T, U> where T: " + pred + ", U: " + pred + ", U: Default " +
-           cwrite_by_value_body},
-      {"struct S<T> where Self: Default { a: T }",
-       "impl<'a, T> " + cwrite_trait + " for &'a S<T> where T: " + pred + ", S<T>: Default " +
-           cwrite_body("dst.cwrite_with(self.a, *offset, ctx); *offset += ::varlo::export::mem::size_of::<T>(); ;") +
-           "impl<T> " + cwrite_trait + " for S<T> where T: " + pred + ", Self: Default " + cwrite_by_value_body},
-      {"struct P<'a> { a: &'a u8 }",
-       "impl<'x, 'a> " + cwrite_trait + " for &'x P<'a> where " +
-           cwrite_body(
-               "dst.cwrite_with(self.a, *offset, ctx); *offset += ::varlo::export::mem::size_of::<&'a u8>(); ;") +
-           "impl<'a> " + cwrite_trait + " for P<'a> where " + cwrite_by_value_body},
-      {"struct S<const N: usize> { a: [u8; N] }",
-       "impl<'a, const N: usize> " + cwrite_trait + " for &'a S<N> where " +
-           cwrite_body("let size = ::varlo::export::mem::size_of::<u8>(); for i in 0..self.a.len() { "
-                       "dst.cwrite_with(self.a[i], *offset, ctx); *offset += size; };") +
-           "impl<const N: usize> " + cwrite_trait + " for S<N> where " + cwrite_by_value_body},
-  };
-  for (const expand_case& c : cases) expect_expansion(derive_id::iowrite, c.source, c.expected);
 }
 
 struct stop_case {

@@ -24,6 +24,20 @@ bool same_at(token_span a, token_span b, std::size_t i) {
   return !operator_joint || a[i].joint == b[i].joint;
 }
 
+// A `...` starts at token `i`: three dots, the first two joint.
+bool is_gap(token_span t, std::size_t i) {
+  return i + 2 < t.size() && is_punct(t[i], '.') && t[i].joint && is_punct(t[i + 1], '.') && t[i + 1].joint &&
+         is_punct(t[i + 2], '.');
+}
+
+// The first position at or after `from` where `run` starts in `actual`, or npos.
+std::size_t find_run(token_span actual, token_span run, std::size_t from) {
+  for (std::size_t i = from; i + run.size() <= actual.size(); ++i) {
+    if (same_tokens(actual.subspan(i, run.size()), run)) return i;
+  }
+  return std::string::npos;
+}
+
 }  // namespace
 
 bool same_tokens(token_span a, token_span b) {
@@ -73,6 +87,32 @@ tokens lex_ok(std::string_view src) {
   return ::testing::AssertionFailure() << actual_expr << " is not " << expected_expr << " (first difference at token "
                                        << first << ")\n  actual:   " << print_tokens(actual)
                                        << "\n  expected: " << print_tokens(want);
+}
+
+::testing::AssertionResult contains_tokens(const char* actual_expr, const char* pattern_expr, token_span actual,
+                                           std::string_view pattern) {
+  tokens want;
+  std::string message;
+  if (!lex_text(pattern, want, message)) {
+    return ::testing::AssertionFailure() << pattern_expr << " does not lex: " << message;
+  }
+  const token_span all(want);
+  std::size_t at = 0;  // where the next run may start in `actual`
+  std::size_t begin = 0;
+  while (begin <= all.size()) {
+    std::size_t end = begin;
+    while (end < all.size() && !is_gap(all, end)) ++end;
+    const token_span run = all.subspan(begin, end - begin);
+    const std::size_t found = find_run(actual, run, at);
+    if (found == std::string::npos) {
+      return ::testing::AssertionFailure()
+             << actual_expr << " does not hold " << pattern_expr << "\n  missing:  " << print_tokens(run)
+             << "\n  actual:   " << print_tokens(actual) << "\n  pattern:  " << print_tokens(want);
+    }
+    at = found + run.size();
+    begin = end + 3;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace varlo

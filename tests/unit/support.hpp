@@ -22,7 +22,14 @@ tokens lex_ok(std::string_view src);
 ::testing::AssertionResult tokens_equal(const char* actual_expr, const char* expected_expr, token_span actual,
                                         std::string_view expected);
 
+// For EXPECT_PRED_FORMAT2: `actual` holds the tokens `pattern` lexes into as one unbroken run, where
+// each `...` of the pattern stands for any tokens: "impl X for S { ... }" is a header right before a
+// body, "a: x, ... b: y," two pieces in that order. A mismatch names the first run not found.
+::testing::AssertionResult contains_tokens(const char* actual_expr, const char* pattern_expr, token_span actual,
+                                           std::string_view pattern);
+
 }  // namespace varlo
 
 #define EXPECT_TOKENS(actual, expected) EXPECT_PRED_FORMAT2(::varlo::tokens_equal, actual, expected)
 #define ASSERT_TOKENS(actual, expected) ASSERT_PRED_FORMAT2(::varlo::tokens_equal, actual, expected)
+#define EXPECT_CONTAINS_TOKENS(actual, pattern) EXPECT_PRED_FORMAT2(::varlo::contains_tokens, actual, pattern)

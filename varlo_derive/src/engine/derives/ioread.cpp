@@ -14,12 +14,12 @@ expansion impl_cread_struct(const model& m) {
       const token length = make_usize(f.length.value);
       fill(fields, R"(
           $accessor: {
-            let mut __tmp: $type = [0u8.into(); $length];
-            for i in 0..__tmp.len() {
-              __tmp[i] = src.cread_with(*offset, $context);
-              *offset += ::varlo::export::mem::size_of::<$element>();
+            let mut __varlo_tmp: $type = [0u8.into(); $length];
+            for __varlo_i in 0..__varlo_tmp.len() {
+              __varlo_tmp[__varlo_i] = __varlo_src.cread_with(*__varlo_offset, $context);
+              *__varlo_offset += ::varlo::export::mem::size_of::<$element>();
             }
-            __tmp
+            __varlo_tmp
           },)",
            {{"accessor", f.accessor},
             {"type", type},
@@ -29,9 +29,9 @@ expansion impl_cread_struct(const model& m) {
     } else {
       fill(fields, R"(
           $accessor: {
-            let res = src.cread_with::<$type>(*offset, $context);
-            *offset += ::varlo::export::mem::size_of::<$type>();
-            res
+            let __varlo_res = __varlo_src.cread_with::<$type>(*__varlo_offset, $context);
+            *__varlo_offset += ::varlo::export::mem::size_of::<$type>();
+            __varlo_res
           },)",
            {{"accessor", f.accessor}, {"type", type}, {"context", context}});
     }
@@ -39,11 +39,11 @@ expansion impl_cread_struct(const model& m) {
   return {filled(R"(
       impl $generics ::varlo::ctx::FromCtx<::varlo::Endian> for $name $args $where {
         #[inline]
-        fn from_ctx(src: &[u8], ctx: ::varlo::Endian) -> Self {
+        fn from_ctx(__varlo_src: &[u8], ctx: ::varlo::Endian) -> Self {
           use ::varlo::Cread;
-          let offset = &mut 0;
-          let data = Self { $fields };
-          data
+          let __varlo_offset = &mut 0;
+          let __varlo_data = Self { $fields };
+          __varlo_data
         }
       })",
                  {{"generics", declared_generics(m)},

@@ -10,7 +10,7 @@ namespace {
 // What each type parameter must be for the fields to be written.
 constexpr std::string_view into_ctx_bound = "::varlo::ctx::IntoCtx<::varlo::Endian> + ::std::marker::Copy";
 
-constexpr std::string_view into_ctx_head = "#[inline] fn into_ctx(self, dst: &mut [u8], ctx: ::varlo::Endian)";
+constexpr std::string_view into_ctx_head = "#[inline] fn into_ctx(self, __varlo_dst: &mut [u8], ctx: ::varlo::Endian)";
 
 }  // namespace
 
@@ -21,16 +21,16 @@ expansion impl_into_ctx(const model& m) {
     tokens write;
     if (f.shape.kind == type_kind::array) {
       write = filled(R"(
-          let size = ::varlo::export::mem::size_of::<$element>();
-          for i in 0..self.$accessor.len() {
-            dst.cwrite_with(self.$accessor[i], *offset, $context);
-            *offset += size;
+          let __varlo_size = ::varlo::export::mem::size_of::<$element>();
+          for __varlo_i in 0..self.$accessor.len() {
+            __varlo_dst.cwrite_with(self.$accessor[__varlo_i], *__varlo_offset, $context);
+            *__varlo_offset += __varlo_size;
           })",
                      {{"element", slice(m.in, f.shape.inner)}, {"accessor", f.accessor}, {"context", context}});
     } else {
       write = filled(R"(
-          dst.cwrite_with(self.$accessor, *offset, $context);
-          *offset += ::varlo::export::mem::size_of::<$type>();)",
+          __varlo_dst.cwrite_with(self.$accessor, *__varlo_offset, $context);
+          *__varlo_offset += ::varlo::export::mem::size_of::<$type>();)",
                      {{"accessor", f.accessor}, {"context", context}, {"type", slice(m.in, f.type)}});
     }
     fill(writes, "$write;", {{"write", write}});
@@ -46,7 +46,7 @@ expansion impl_into_ctx(const model& m) {
       impl<$lifetime, $params> ::varlo::ctx::IntoCtx<::varlo::Endian> for &$lifetime $name $args $where {
         $head {
           use ::varlo::Cwrite;
-          let offset = &mut 0;
+          let __varlo_offset = &mut 0;
           $writes;
         }
       })",
@@ -60,7 +60,7 @@ expansion impl_into_ctx(const model& m) {
   fill(items, R"(
       impl $generics ::varlo::ctx::IntoCtx<::varlo::Endian> for $name $args $where {
         $head {
-          (&self).into_ctx(dst, ctx)
+          (&self).into_ctx(__varlo_dst, ctx)
         }
       })",
        {{"generics", declared_generics(m)},

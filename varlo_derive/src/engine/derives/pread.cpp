@@ -6,9 +6,9 @@ namespace varlo {
 
 namespace {
 
-// "name: src.gread_with::<Type>(offset, ctx)?", the type taken out of any invisible groups.
+// "name: __varlo_src.gread_with::<Type>(__varlo_offset, ctx)?", the type taken out of any invisible groups.
 tokens impl_field(const model& m, const field_model& f) {
-  return filled("$accessor: src.gread_with::<$type>(offset, $context)?",
+  return filled("$accessor: __varlo_src.gread_with::<$type>(__varlo_offset, $context)?",
                 {{"accessor", f.accessor}, {"type", slice(m.in, f.bare_type)}, {"context", context_of(m, f)}});
 }
 
@@ -30,12 +30,12 @@ expansion impl_struct(const model& m) {
       where $bounds $name $args: 'a $where {
         type Error = ::varlo::Error;
         #[inline]
-        fn try_from_ctx(src: &'a [u8], ctx: ::varlo::Endian)
+        fn try_from_ctx(__varlo_src: &'a [u8], ctx: ::varlo::Endian)
             -> ::varlo::export::result::Result<(Self, usize), Self::Error> {
           use ::varlo::Pread;
-          let offset = &mut 0;
-          let data = Self { $fields };
-          Ok((data, *offset))
+          let __varlo_offset = &mut 0;
+          let __varlo_data = Self { $fields };
+          Ok((__varlo_data, *__varlo_offset))
         }
       })",
                  {{"lifetime", lifetime},

@@ -14,20 +14,24 @@ expansion impl_pwrite_field(const model& m, const field_model& f) {
     case type_kind::array: {
       if (auto stop = length_stop(f.bare_length, "Pwrite derive with bad array constexpr")) return stopped(*stop);
       const token length = make_usize(f.bare_length.value);
-      return {filled("for i in 0..$length { dst.gwrite_with(&self.$accessor[i], offset, $context)?; }",
+      return {filled(R"(
+                  for __varlo_i in 0..$length {
+                    __varlo_dst.gwrite_with(&self.$accessor[__varlo_i], __varlo_offset, $context)?;
+                  })",
                      {{"length", one(length)}, {"accessor", f.accessor}, {"context", context}}),
               std::nullopt};
     }
     case type_kind::reference:
       // A slice is written with the unit context; only a malformed attribute still reports here.
       if (f.slice_reference && !(f.ctx && f.ctx->malformed)) {
-        return {filled("dst.gwrite_with(self.$accessor, offset, ())?", {{"accessor", f.accessor}}), std::nullopt};
+        return {filled("__varlo_dst.gwrite_with(self.$accessor, __varlo_offset, ())?", {{"accessor", f.accessor}}),
+                std::nullopt};
       }
-      return {filled("dst.gwrite_with(self.$accessor, offset, $context)?",
+      return {filled("__varlo_dst.gwrite_with(self.$accessor, __varlo_offset, $context)?",
                      {{"accessor", f.accessor}, {"context", context}}),
               std::nullopt};
     default:
-      return {filled("dst.gwrite_with(&self.$accessor, offset, $context)?",
+      return {filled("__varlo_dst.gwrite_with(&self.$accessor, __varlo_offset, $context)?",
                      {{"accessor", f.accessor}, {"context", context}}),
               std::nullopt};
   }
@@ -44,7 +48,7 @@ std::string param_entry(const std::string& borrow) {
 constexpr std::string_view method_head = R"(
     type Error = ::varlo::Error;
     #[inline]
-    fn try_into_ctx(self, dst: &mut [u8], ctx: ::varlo::Endian)
+    fn try_into_ctx(self, __varlo_dst: &mut [u8], ctx: ::varlo::Endian)
         -> ::varlo::export::result::Result<usize, Self::Error>)";
 
 // The where clause of the borrowed item: the entries of the type parameters, then the
@@ -99,9 +103,9 @@ expansion impl_try_into_ctx(const model& m) {
       impl<$lifetime, $params> ::varlo::ctx::TryIntoCtx<::varlo::Endian> for &$lifetime $name $args $where {
         $head {
           use ::varlo::Pwrite;
-          let offset = &mut 0;
+          let __varlo_offset = &mut 0;
           $writes
-          Ok(*offset)
+          Ok(*__varlo_offset)
         }
       })",
                         {{"lifetime", filled(lifetime)},
@@ -114,7 +118,7 @@ expansion impl_try_into_ctx(const model& m) {
   fill(items, R"(
       impl $generics ::varlo::ctx::TryIntoCtx<::varlo::Endian> for $name $args $where {
         $head {
-          <&Self as ::varlo::ctx::TryIntoCtx<::varlo::Endian>>::try_into_ctx(&self, dst, ctx)
+          <&Self as ::varlo::ctx::TryIntoCtx<::varlo::Endian>>::try_into_ctx(&self, __varlo_dst, ctx)
         }
       })",
        {{"generics", declared_generics(m)},

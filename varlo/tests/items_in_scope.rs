@@ -1,0 +1,120 @@
+//! Items named like the locals of the generated methods stand in the struct's module, where a
+//! pattern naming one of them would match the item instead of binding: the derives still compile
+//! and read and write the right bytes. And the one name kept for users, `ctx`, is seen by `ctx`
+//! expressions written where the derive is.
+
+#![cfg(feature = "derive")]
+
+mod common;
+
+use common::{check_pread_pwrite, UNTOUCHED};
+use varlo::ctx::IntoCtx;
+use varlo::{Cread, Cwrite, Endian, IOread, Pread, SizeWith, BE, LE};
+
+mod scope {
+    #![allow(non_upper_case_globals, non_camel_case_types, dead_code)]
+
+    use varlo::{IOread, IOwrite, Pread, Pwrite, SizeWith, BE, LE};
+
+    pub const src: usize = 0;
+    pub const dst: usize = 0;
+    pub const offset: usize = 0;
+    pub const data: u8 = 0;
+    pub const i: usize = 0;
+    pub const __tmp: [u16; 2] = [0; 2];
+    pub static res: u32 = 0;
+    pub struct size;
+
+    /// Twelve bytes, in the buffer as in memory.
+    #[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
+    pub struct Fields {
+        pub a: u32,
+        pub b: [u16; 2],
+        #[varlo(ctx = if ctx.is_big() { LE } else { BE })]
+        pub c: u16,
+        pub d: i8,
+        pub e: u8,
+    }
+}
+
+use scope::Fields;
+
+const VALUE: Fields = Fields {
+    a: 0x0102_0304,
+    b: [0x0506, 0x0708],
+    c: 0x090a,
+    d: -2,
+    e: 0x0b,
+};
+
+#[test]
+fn items_named_like_generated_locals_leave_the_derives_working() {
+    let le = [4, 3, 2, 1, 6, 5, 8, 7, 9, 0x0a, 0xfe, 0x0b];
+    let be = [1, 2, 3, 4, 5, 6, 7, 8, 0x0a, 9, 0xfe, 0x0b];
+    for (bytes, ctx) in [(le, LE), (be, BE)] {
+        assert_eq!(Fields::size_with(&ctx), bytes.len(), "size with {ctx:?}");
+        check_pread_pwrite(&VALUE, &bytes, ctx);
+        check_stream(&bytes, ctx);
+    }
+}
+
+/// IOread and IOwrite on `bytes`: read, then written by value and borrowed.
+fn check_stream(bytes: &[u8], ctx: Endian) {
+    assert_eq!(std::mem::size_of::<Fields>(), bytes.len());
+    assert_eq!(
+        bytes.cread_with::<Fields>(0, ctx),
+        VALUE,
+        "read with {ctx:?}"
+    );
+    let mut out = vec![UNTOUCHED; bytes.len() + 1];
+    out.cwrite_with(VALUE, 1, ctx);
+    assert_eq!(&out[1..], bytes, "written by value with {ctx:?}");
+    out.fill(UNTOUCHED);
+    (&VALUE).into_ctx(&mut out, ctx);
+    assert_eq!(&out[..bytes.len()], bytes, "written borrowed with {ctx:?}");
+    assert_eq!(
+        out[bytes.len()],
+        UNTOUCHED,
+        "written past the end with {ctx:?}"
+    );
+}
+
+/// Both the derive list and the expression come from the caller.
+macro_rules! from_caller {
+    ($(#[$m:meta])* $name:ident, $e:expr) => {
+        $(#[$m])*
+        struct $name {
+            #[varlo(ctx = $e)]
+            a: u16,
+        }
+    };
+}
+
+from_caller!(
+    #[derive(Debug, PartialEq, Pread, SizeWith, IOread)]
+    Caller,
+    if ctx.is_big() { LE } else { BE }
+);
+
+/// Both the derive list and the expression are written in the macro body.
+macro_rules! in_body {
+    ($name:ident) => {
+        #[derive(Debug, PartialEq, Pread, SizeWith, IOread)]
+        struct $name {
+            #[varlo(ctx = if ctx.is_big() { LE } else { BE })]
+            a: u16,
+        }
+    };
+}
+
+in_body!(Body);
+
+#[test]
+fn ctx_expressions_see_ctx_where_the_derive_is_written() {
+    let bytes = [1, 2];
+    assert_eq!(bytes.pread_with::<Caller>(0, BE), Ok(Caller { a: 0x0201 }));
+    assert_eq!(bytes.cread_with::<Caller>(0, LE), Caller { a: 0x0102 });
+    assert_eq!(bytes.pread_with::<Body>(0, BE), Ok(Body { a: 0x0201 }));
+    assert_eq!(bytes.cread_with::<Body>(0, LE), Body { a: 0x0102 });
+    assert_eq!((Caller::size_with(&LE), Body::size_with(&BE)), (2, 2));
+}

@@ -111,6 +111,13 @@ TEST(syntax, accepts_declarations) {
       "{ a: &'a T }",
       "struct S<T> where T: Fn() -> u8 { a: T }",
       "struct S<T> where T::A: Copy, Vec<T>: Clone, fn(T) -> T: Copy, for<'a> fn(&'a T): Copy, dyn Tr + Send: Tr, {}",
+      // A qualified path first in a where clause: "<" opens no parameter list here.
+      "struct S<T: Tr> where <T as Tr>::X: Copy { a: u8 }",
+      "struct S<T: Tr>(T) where <T as Tr>::X: Copy, <T as Tr>::X: Clone;",
+      "struct S<T> where <u8 as Tr>::X: Copy, { a: T }",
+      "struct S<'a, T> where <&'a T as Tr>::X: Copy, <(T) as Tr>::X: Copy { a: &'a T }",
+      "struct S<T> where <T::X as Tr>::X: Copy, <Vec<T> as Tr>::X: Copy, <Self as Tr>::X: Copy { a: T }",
+      "struct S<T> where <<T as A>::B as C>::D: Copy, <[T; 1] as Tr>::X: Copy, <dyn Tr as Tr>::X: Copy { a: T }",
   };
   for (const char* src : cases) {
     const parsed r = read(src);
@@ -305,7 +312,15 @@ TEST(syntax, rejects_declarations) {
       {"struct S<T> where T: X Y {}", "expected `{` or `;`"},
       {"struct S<T> where for<'a: 'b> &'a T: X {}", "lifetime bounds cannot be used in this context"},
       {"struct S<T> where for<T> T: X {}", "expected lifetime"},
+      // "where <" followed by what reads as a parameter list; rustc refuses each of these.
       {"struct S<T> where <T>::A: X {}", "generic parameters on `where` clauses are reserved for future use"},
+      {"struct S<T> where <T,>::A: X {}", "generic parameters on `where` clauses are reserved for future use"},
+      {"struct S<T> where <T: Tr>::A: X {}", "generic parameters on `where` clauses are reserved for future use"},
+      {"struct S<T> where <T = u8>::A: X {}", "generic parameters on `where` clauses are reserved for future use"},
+      {"struct S<'a, T> where <'a> T: X {}", "generic parameters on `where` clauses are reserved for future use"},
+      {"struct S<T> where <> T: X {}", "generic parameters on `where` clauses are reserved for future use"},
+      {"struct S<T> where <#[a] T> T: X {}", "generic parameters on `where` clauses are reserved for future use"},
+      {"struct S<T> where <const N: u8> T: X {}", "generic parameters on `where` clauses are reserved for future use"},
       {"struct S<T: for<'a> ?Tr<'a>>;", "`for<...>` binder not allowed with `?` trait polarity modifier"},
   };
   for (const row& c : cases) {

@@ -66,6 +66,32 @@ bool parse_bound(parser& p, bool precise) {
   return parse_trait_bound(p);
 }
 
+// Whether the "<" at the cursor opens generic parameters rather than a qualified path, by rustc's
+// rule: "<" followed by ">", "#" or `const`, or by a lifetime or an identifier and then one of
+// ">", ",", ":", "=" or "?".
+bool peek_where_params(const parser& p) {
+  if (!peek_punct(p, '<')) return false;
+  if (peek_punct(p, '>', 1) || peek_punct(p, '#', 1) || peek_ident(p, "const", 1)) return true;
+  std::uint32_t after = 0;
+  if (peek_lifetime(p, 1)) {
+    after = 3;
+  } else if (const token* t = peek(p, 1); t != nullptr && t->kind == token_kind::ident) {
+    after = 2;
+  } else {
+    return false;
+  }
+  const token* next = peek(p, after);
+  if (next == nullptr || next->kind != token_kind::punct) return false;
+  switch (next->ch) {
+    case '>':
+    case ',':
+    case '?': return true;
+    case ':': return !peek_op(p, "::", after);
+    case '=': return !peek_op(p, "==", after) && !peek_op(p, "=>", after);
+    default: return false;
+  }
+}
+
 // "'a: 'b", or "[for<..>] T: bounds".
 bool parse_where_predicate(parser& p) {
   if (peek_lifetime(p)) {
@@ -176,8 +202,9 @@ bool parse_where(parser& p, generics& out) {
   out.where_token = p.pos;
   if (!eat_ident(p, "where")) return fail(p, "`where`");
   const std::uint32_t begin = p.pos;
-  // rustc keeps "where <" for generic parameters of the clause itself.
-  if (peek_punct(p, '<'))
+  // rustc keeps "where <" for generic parameters of the clause itself when what follows reads as
+  // a parameter list; otherwise the "<" opens a qualified path such as `<T as Tr>::X: Copy`.
+  if (peek_where_params(p))
     return fail_at(p, p.pos, p.pos, "generic parameters on `where` clauses are reserved for future use");
   while (!at_end(p) && !peek_group(p, delimiter::brace) && !peek_punct(p, ';')) {
     if (!parse_where_predicate(p)) return false;

@@ -111,6 +111,10 @@ TEST(syntax, accepts_declarations) {
       "{ a: &'a T }",
       "struct S<T> where T: Fn() -> u8 { a: T }",
       "struct S<T> where T::A: Copy, Vec<T>: Clone, fn(T) -> T: Copy, for<'a> fn(&'a T): Copy, dyn Tr + Send: Tr, {}",
+      // Trait objects without `dyn` in each place a type stands.
+      "struct S<'a>(&'a (Tr + 'a));",
+      "struct S<'a, T: Iterator<Item = Fn() + 'a> = Box<Tr + Send>> where Box<Fn() + 'a>: Send, Tr + 'a: Tr "
+      "{ f: Tr + 'a, g: Box<'a + Tr>, h: &'a T }",
       // A qualified path first in a where clause: "<" opens no parameter list here.
       "struct S<T: Tr> where <T as Tr>::X: Copy { a: u8 }",
       "struct S<T: Tr>(T) where <T as Tr>::X: Copy, <T as Tr>::X: Clone;",

@@ -98,6 +98,9 @@ bool parse_bounds(parser& p, bounds_mode mode, bool precise);
 // ---- types and paths (syntax_types.cpp, syntax_paths.cpp)
 
 bool parse_type_with(parser& p, bool allow_plus);
+// After a type that names a trait, with `allow_plus`: the "+ bounds" that make it a trait object
+// without `dyn` (`Tr + Send`, 2015 and 2018 style).
+bool parse_more_bounds(parser& p, bool allow_plus);
 
 enum class path_style : std::uint8_t {
   plain,  // no generic arguments: attributes, visibility, macro names

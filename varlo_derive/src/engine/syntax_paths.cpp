@@ -20,7 +20,8 @@ bool parse_parenthesized_args(parser& p) {
 // One generic argument: a lifetime, a type, a const argument or an associated item constraint
 // (`Item = u8`, `Item: Copy`, `Assoc<'a> = T`).
 bool parse_generic_arg(parser& p) {
-  if (peek_lifetime(p)) {
+  // A lifetime followed by "+" starts a trait object: `Box<'a + Tr>`.
+  if (peek_lifetime(p) && !peek_punct(p, '+', 2)) {
     p.pos += 2;
     return true;
   }
@@ -51,7 +52,7 @@ bool parse_generic_arg(parser& p) {
     ++p.pos;
     return skip_tree(p);
   }
-  return true;
+  return parse_more_bounds(p, true);
 }
 
 }  // namespace

@@ -10,15 +10,18 @@ bool is_string_literal(const token& t) {
          (t.text[0] == '"' || (t.text[0] == 'r' && t.text.size() > 1 && (t.text[1] == '"' || t.text[1] == '#')));
 }
 
-// "()", "(T)", "(T,)", "(A, B)".
-bool parse_paren_type(parser& p) {
-  return in_group(p, [](parser& g) {
-    while (!at_end(g)) {
+// "()", "(T)", "(T,)", "(A, B)"; "(Tr) + Send" where a "+" may follow.
+bool parse_paren_type(parser& p, bool allow_plus) {
+  bool single = false;
+  const bool ok = in_group(p, [&](parser& g) {
+    for (unsigned count = 0; !at_end(g); ++count) {
       if (!parse_type_with(g, true)) return false;
+      single = count == 0 && at_end(g);
       if (!at_end(g) && !eat_punct(g, ',')) return fail(g, "`,` or `)`");
     }
     return true;
   });
+  return ok && (!single || parse_more_bounds(p, allow_plus));
 }
 
 // "[T]" or "[T; N]".
@@ -72,18 +75,23 @@ bool peek_fn_pointer(const parser& p) {
   return peek_ident(p, "fn") || peek_ident(p, "unsafe") || peek_ident(p, "extern");
 }
 
-// A path type, or a macro in type position.
-bool parse_path_type(parser& p) {
+// A path type, a macro in type position, or a trait object without `dyn` such as `Tr + 'a`.
+bool parse_path_type(parser& p, bool allow_plus) {
   bool plain = true;
   if (!parse_path_with(p, path_style::type, &plain)) return false;
   if (plain && peek_punct(p, '!') && peek_any_group(p, 1) && !peek_group(p, delimiter::none, 1)) {
     ++p.pos;
     return skip_tree(p);
   }
-  return true;
+  return parse_more_bounds(p, allow_plus);
 }
 
 }  // namespace
+
+bool parse_more_bounds(parser& p, bool allow_plus) {
+  if (!allow_plus || !eat_punct(p, '+')) return true;
+  return parse_bounds(p, bounds_mode::any, false);
+}
 
 bool parse_type(parser& p) {
   return parse_type_with(p, true);
@@ -96,7 +104,7 @@ bool parse_type_with(parser& p, bool allow_plus) {
   if (t == nullptr) return fail(p, "type");
   if (t->kind == token_kind::open) {
     switch (t->delim) {
-      case delimiter::paren: return parse_paren_type(p);
+      case delimiter::paren: return parse_paren_type(p, allow_plus);
       case delimiter::bracket: return parse_bracket_type(p);
       case delimiter::none: return in_group(p, [](parser& g) { return parse_type_with(g, true) && expect_end(g); });
       case delimiter::brace: return fail(p, "type");
@@ -118,7 +126,11 @@ bool parse_type_with(parser& p, bool allow_plus) {
         return parse_type_with(p, false);
       case '<': return parse_qualified_path(p, path_style::type);
       case ':':
-        if (peek_op(p, "::")) return parse_path_type(p);
+        if (peek_op(p, "::")) return parse_path_type(p, allow_plus);
+        break;
+      case '\'':
+        // A trait object without `dyn` whose bounds start with a lifetime: `'a + Tr`.
+        if (allow_plus && peek_lifetime(p) && peek_punct(p, '+', 2)) return parse_bounds(p, bounds_mode::some, false);
         break;
       default: break;
     }
@@ -132,14 +144,15 @@ bool parse_type_with(parser& p, bool allow_plus) {
   if (peek_fn_pointer(p)) return parse_fn_pointer(p);
   if (t->text == "for") {
     if (!parse_for_binder(p)) return false;
-    if (!peek_fn_pointer(p)) return fail(p, "`fn` after a `for<..>` binder (a trait object needs `dyn`)");
-    return parse_fn_pointer(p);
+    if (peek_fn_pointer(p)) return parse_fn_pointer(p);
+    // A trait object without `dyn`: `for<'a> Fn(&'a u8) + Send`.
+    return parse_path_with(p, path_style::type) && parse_more_bounds(p, allow_plus);
   }
   if (t->text == "impl" || t->text == "dyn") {
     ++p.pos;
     return parse_bounds(p, allow_plus ? bounds_mode::some : bounds_mode::one, t->text == "impl");
   }
-  if (peek_path_start(p)) return parse_path_type(p);
+  if (peek_path_start(p)) return parse_path_type(p, allow_plus);
   return fail(p, "type");
 }
 

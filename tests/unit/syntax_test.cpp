@@ -111,6 +111,10 @@ TEST(syntax, accepts_declarations) {
       "{ a: &'a T }",
       "struct S<T> where T: Fn() -> u8 { a: T }",
       "struct S<T> where T::A: Copy, Vec<T>: Clone, fn(T) -> T: Copy, for<'a> fn(&'a T): Copy, dyn Tr + Send: Tr, {}",
+      // The 2018 keywords as the names of a 2015 crate.
+      "struct S { async: u8, dyn: u16, await: u8, try: u8 }",
+      "struct S<'async, 'dyn, async, dyn: async + try::X, await, try>(&'async async, &'dyn dyn, await, try);",
+      "struct dyn<T: async>(Box<dyn>, Box<dyn Tr<T>>, T) where dyn: Tr;",
       // Trait objects without `dyn` in each place a type stands.
       "struct S<'a>(&'a (Tr + 'a));",
       "struct S<'a, T: Iterator<Item = Fn() + 'a> = Box<Tr + Send>> where Box<Fn() + 'a>: Send, Tr + 'a: Tr "

@@ -7,13 +7,16 @@ namespace varlo {
 
 namespace {
 
-// The strict and reserved words of the 2021 edition, which cannot name anything unless raw.
+// The strict and reserved words of every edition, which cannot name anything unless raw. The words
+// that the 2018 edition added (`async`, `await`, `dyn`, `try`) are identifiers in a 2015 crate, and
+// a derive cannot know the edition: the grammar reads them as names wherever their keyword
+// meaning does not apply.
 constexpr std::string_view keywords[] = {
-    "as",       "break", "const",  "continue", "crate",   "else",     "enum",   "extern", "false", "fn",     "for",
-    "if",       "impl",  "in",     "let",      "loop",    "match",    "mod",    "move",   "mut",   "pub",    "ref",
-    "return",   "self",  "Self",   "static",   "struct",  "super",    "trait",  "true",   "type",  "unsafe", "use",
-    "where",    "while", "async",  "await",    "dyn",     "abstract", "become", "box",    "do",    "final",  "macro",
-    "override", "priv",  "typeof", "unsized",  "virtual", "yield",    "try",    "_",
+    "as",    "break",    "const",  "continue", "crate",   "else",     "enum",   "extern", "false", "fn",
+    "for",   "if",       "impl",   "in",       "let",     "loop",     "match",  "mod",    "move",  "mut",
+    "pub",   "ref",      "return", "self",     "Self",    "static",   "struct", "super",  "trait", "true",
+    "type",  "unsafe",   "use",    "where",    "while",   "abstract", "become", "box",    "do",    "final",
+    "macro", "override", "priv",   "typeof",   "unsized", "virtual",  "yield",  "_",
 };
 
 // Whether token `i` lies in what `p` may read.

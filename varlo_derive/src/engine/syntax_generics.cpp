@@ -15,15 +15,15 @@ void parse_lifetime_bounds(parser& p) {
 // Whether a bound starts at the cursor, so that an empty list can end without a message.
 bool can_begin_bound(const parser& p, bool precise) {
   return peek_lifetime(p) || peek_punct(p, '?') || peek_group(p, delimiter::paren) || peek_group(p, delimiter::none) ||
-         peek_ident(p, "for") || peek_ident(p, "async") || peek_op(p, "::") || peek_path_start(p) ||
-         (precise && peek_ident(p, "use"));
+         peek_ident(p, "for") || peek_op(p, "::") || peek_path_start(p) || (precise && peek_ident(p, "use"));
 }
 
 // "[for<..>] [async] [?] Path".
 bool parse_trait_bound(parser& p) {
   const bool binder = peek_ident(p, "for");
   if (binder && !parse_for_binder(p)) return false;
-  eat_ident(p, "async");
+  // `async Fn()`; a bound that is a path named `async` (2015) is read as that path.
+  if (peek_ident(p, "async") && (peek_path_start(p, 1) || peek_op(p, "::", 1))) ++p.pos;
   if (binder && peek_punct(p, '?')) {
     return fail_at(p, p.pos, p.pos, "`for<...>` binder not allowed with `?` trait polarity modifier");
   }

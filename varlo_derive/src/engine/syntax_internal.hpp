@@ -101,6 +101,8 @@ bool parse_type_with(parser& p, bool allow_plus);
 // After a type that names a trait, with `allow_plus`: the "+ bounds" that make it a trait object
 // without `dyn` (`Tr + Send`, 2015 and 2018 style).
 bool parse_more_bounds(parser& p, bool allow_plus);
+// `dyn` at the cursor as the keyword of a trait object rather than a 2015 path named `dyn`.
+bool peek_dyn(const parser& p);
 
 enum class path_style : std::uint8_t {
   plain,  // no generic arguments: attributes, visibility, macro names
@@ -123,6 +125,7 @@ bool parse_const_arg(parser& p);
 inline constexpr unsigned no_struct = 1;   // a "{" after a path opens a block, not a struct literal
 inline constexpr unsigned stmt = 2;        // at the start of a statement or arm: a block-like expression ends it
 inline constexpr unsigned stmt_macro = 4;  // at the start of a statement: so does a macro call in braces
+inline constexpr unsigned let_chain = 8;   // in a condition: a "let" may stand as an operand of "&&"
 
 // One expression; `block_like` tells whether it was a block-like expression that ended a statement,
 // `lazy` whether its outermost operator is "&&" or "||".

@@ -33,7 +33,7 @@ bool parse_generic_arg(parser& p) {
       (peek_literal(p, 1) || peek_punct(p, '-', 1) || peek_group(p, delimiter::brace, 1))) {
     return parse_const_arg(p);
   }
-  if (!peek_name(p)) return parse_type_with(p, true);
+  if (!peek_name(p) || peek_dyn(p)) return parse_type_with(p, true);
   bool plain = true;
   if (!parse_path_segment(p, path_style::type, &plain)) return false;
   if (peek_single_eq(p)) {

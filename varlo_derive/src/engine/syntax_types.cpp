@@ -88,6 +88,17 @@ bool parse_path_type(parser& p, bool allow_plus) {
 
 }  // namespace
 
+// `dyn` as the keyword of a trait object, by the 2015 edition's rule, where `dyn` is a path too:
+// followed by what can start a bound, but not by "::" or "<". In a later edition "dyn ::a::Tr"
+// is a trait object and here a path, but both cover the same tokens.
+bool peek_dyn(const parser& p) {
+  if (!peek_ident(p, "dyn")) return false;
+  if (peek_op(p, "::", 1) || peek_punct(p, '<', 1)) return false;
+  return peek_lifetime(p, 1) || peek_punct(p, '?', 1) || peek_group(p, delimiter::paren, 1) ||
+         peek_group(p, delimiter::none, 1) || peek_ident(p, "for", 1) || peek_path_start(p, 1) ||
+         peek_ident(p, "use", 1);
+}
+
 bool parse_more_bounds(parser& p, bool allow_plus) {
   if (!allow_plus || !eat_punct(p, '+')) return true;
   return parse_bounds(p, bounds_mode::any, false);
@@ -148,7 +159,7 @@ bool parse_type_with(parser& p, bool allow_plus) {
     // A trait object without `dyn`: `for<'a> Fn(&'a u8) + Send`.
     return parse_path_with(p, path_style::type) && parse_more_bounds(p, allow_plus);
   }
-  if (t->text == "impl" || t->text == "dyn") {
+  if (t->text == "impl" || peek_dyn(p)) {
     ++p.pos;
     return parse_bounds(p, allow_plus ? bounds_mode::some : bounds_mode::one, t->text == "impl");
   }

@@ -65,6 +65,10 @@ TEST(pread, items) {
       {"struct P<'a> { #[varlo(ctx = 3)] payload: &'a [u8] }",
        "impl<'a> " + pread_trait + " for P<'a> where P<'a>: 'a" + pread_open +
            "payload: src.gread_with::<&'a [u8]>(offset, 3)?," + pread_close},
+      // A raw lifetime is the same name: 'r#a is the 'a read from.
+      {"struct P<'r#a> { payload: &'r#a [u8] }",
+       "impl<'r#a> " + pread_trait + " for P<'r#a> where P<'r#a>: 'a" + pread_open +
+           "payload: src.gread_with::<&'r#a [u8]>(offset, ctx)?," + pread_close},
       {"struct S<T> where T: Default { a: T }", "impl<'a, T> " + pread_trait + " for S<T> where " + pread_preds("T") +
                                                     " S<T>: 'a, T: Default" + pread_open +
                                                     "a: src.gread_with::<T>(offset, ctx)?," + pread_close},
@@ -247,6 +251,14 @@ TEST(pwrite, items) {
            "impl<'a, 'x, T: for<'x1> Fn(&'x1 u8)> " + pwrite_trait +
            " for P<'a, 'x, T> where Self: ::std::marker::Copy, " + pwrite_entry("T") + ", for<'b> &'b P<'a, 'x, T>: " +
            "::varlo::ctx::TryIntoCtx<::varlo::Endian, Error = ::varlo::Error> " + pwrite_by_value_body},
+      // Raw lifetimes are the plain names: 'r#a takes 'x for the borrow, and 'r#x takes 'x1.
+      {"struct R<'r#a> { a: &'r#a u8 }",
+       "impl<'x, 'r#a> " + pwrite_trait + " for &'x R<'r#a> " + pwrite_body("dst.gwrite_with(self.a, offset, ctx)?;") +
+           "impl<'r#a> " + pwrite_trait + " for R<'r#a> where Self: ::std::marker::Copy, " + pwrite_by_value_body},
+      {"struct R<'a, 'r#x>(&'r#x u8);", "impl<'x1, 'a, 'r#x> " + pwrite_trait + " for &'x1 R<'a, 'r#x> " +
+                                            pwrite_body("dst.gwrite_with(self.0, offset, ctx)?;") + "impl<'a, 'r#x> " +
+                                            pwrite_trait + " for R<'a, 'r#x> where Self: ::std::marker::Copy, " +
+                                            pwrite_by_value_body},
       {"struct S<const N: usize> { a: [u8; 2] }",
        "impl<'a, const N: usize> " + pwrite_trait + " for &'a S<N> " +
            pwrite_body("for i in 0..2usize { dst.gwrite_with(&self.a[i], offset, ctx)?; };") + "impl<const N: usize> " +

@@ -109,14 +109,15 @@ bool has_type_params(const generics& g) {
 
 bool declares_lifetime(const tokens& in, const generics& g, std::string_view name) {
   return std::any_of(g.params.begin(), g.params.end(), [&](const generic_param& p) {
-    return p.kind == param_kind::lifetime && p.name.size() == 2 && in[p.name.begin + 1].text == name;
+    return p.kind == param_kind::lifetime && lifetime_name(in, p.name) == name;
   });
 }
 
 std::string fresh_lifetime(const tokens& in, std::string_view base) {
   const auto used = [&](std::string_view name) {
     for (std::size_t i = 0; i + 1 < in.size(); ++i) {
-      if (is_punct(in[i], '\'') && in[i].joint && is_ident(in[i + 1], name)) return true;
+      if (is_punct(in[i], '\'') && in[i].joint && in[i + 1].kind == token_kind::ident && unraw(in[i + 1].text) == name)
+        return true;
     }
     return false;
   };

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "syntax_internal.hpp"
 
 namespace varlo {
@@ -14,6 +16,18 @@ std::uint32_t whole_group(const tokens& in, range r) {
 }
 
 }  // namespace
+
+std::string_view unraw(std::string_view text) {
+  return text.starts_with("r#") ? text.substr(2) : text;
+}
+
+std::string_view lifetime_name(const tokens& in, range r) {
+  std::uint32_t i = r.begin;
+  const std::uint32_t end = std::min<std::uint32_t>(r.end, static_cast<std::uint32_t>(in.size()));
+  while (i < end && is_open(in[i], delimiter::none)) ++i;
+  if (i + 1 >= end || !is_punct(in[i], '\'') || in[i + 1].kind != token_kind::ident) return {};
+  return unraw(in[i + 1].text);
+}
 
 type_shape classify_type(const tokens& in, range type) {
   type_shape out;

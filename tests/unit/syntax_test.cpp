@@ -372,6 +372,30 @@ TEST(syntax, invisible_groups) {
       "struct S<T: $(Copy + Send)>(T);",
       "struct S<T = $(u8), const N: usize = $(3)>(T);",
       "struct S { a: Foo<$(3)>, b: [u8; match x { $(Some(_)) => 1, _ => 0 }] }",
+      // Each fragment in each place a macro_rules! declaration may put it, grouped as rustc groups it.
+      // `lifetime`:
+      "struct A<$('a), 'b: $('a) + 'c>(&$('a) [u8], &'b u8) where $('a): 'b + $('c), for<$('c)> fn(&$('c) u8): Copy;",
+      "struct A<$('a)>(Box<Fn(&$('a) u8) + $('a)>, &$('a) mut u8, Box<$('a) + Tr>, Cow<$('a), str>, Box<dyn Tr + "
+      "$('a)>);",
+      "struct A<$('a), T: $('a)>(&$('a) T, impl use<$('a)> + Tr, $('a) + Tr) where T: $('a);",
+      "struct A<$('a)>([u8; { $('a): loop { break $('a) 3; } }], &$($('a)) u8);",
+      // `path`:
+      "pub(in $(crate::m)) struct P { a: <u8 as $(crate::Tr)>::X, b: $(crate::Tr), pub(in $(crate::m)) c: u8 }",
+      "struct P<T: $(crate::Tr)>(T) where T: $(crate::Tr);",
+      "#[$(rustfmt::skip)] #[$(a::b)(c)] struct P;",
+      // `literal`, `expr`, `block`:
+      "#[doc = $(\"doc\")] struct L { a: [u8; $(4)], b: extern $(\"C\") fn(), c: Foo<$(4)>, d: Foo<{ $(4) }>, "
+      "e: [u8; -$(4) as usize + 8], f: Foo<-$(4)>, g: unsafe extern $($(\"C\")) fn() }",
+      "struct E<const M: usize = $({ N + 1 })> { a: [u8; $(N + 1)], c: Foo<$({ N + 1 })>, d: Foo<{ $(N + 1) }>, "
+      "e: Foo<$({ 3 })>, f: [u8; $({ 3 })], g: [u8; match x { -$(4) => 1, _ => 0 }] }",
+      // `ty`, `vis`, `meta`:
+      "struct T<T = $(u8)>(Vec<$(u8)>, [$(u8); 2], &'static $(u8), <$(u8) as Tr>::X, Box<$(Tr<X = u8>)>) where $(u8): "
+      "Copy;",
+      "$(pub(crate)) struct V { $(pub(crate)) a: u8, $() b: u8 }",
+      "$() struct V($(pub(crate)) u8, $() u8);",
+      "#[$(allow(unused))] struct M { #[$(allow(unused))] a: u8 }",
+      // `stmt` and `item` inside a length, the statement without its ";":
+      "struct S { a: [u8; { $(let x = 1) $(#[a] let y = 2); $(const Y: usize = 2;) $(fn f() {}) x + y }] }",
   };
   for (const char* src : accepted) {
     const tokens in = lex_invisible(src);
@@ -388,6 +412,25 @@ TEST(syntax, invisible_groups) {
   const tokens bad = lex_invisible("struct S { a: $(u8 u8) }");
   EXPECT_FALSE(parse_derive_input(bad, d, error));
   EXPECT_EQ(error.message, "unexpected token");
+  // A grouped lifetime is one parameter whose name covers the group.
+  const tokens lifetime = lex_invisible("struct A<$('a), $($('b)): $('a)>(&$('a) [u8]);");
+  ASSERT_TRUE(parse_derive_input(lifetime, d, error)) << error.message;
+  ASSERT_EQ(d.gen.params.size(), 2u);
+  EXPECT_EQ(d.gen.params[0].kind, param_kind::lifetime);
+  EXPECT_EQ(d.gen.params[0].name.size(), 4u);
+  EXPECT_EQ(lifetime_name(lifetime, d.gen.params[0].name), "a");
+  EXPECT_EQ(d.gen.params[1].name.size(), 6u);
+  EXPECT_EQ(lifetime_name(lifetime, d.gen.params[1].name), "b");
+  EXPECT_EQ(d.gen.params[1].bounds.size(), 4u);
+  const type_shape reference = classify_type(lifetime, d.fields.at(0).type);
+  EXPECT_EQ(reference.kind, type_kind::reference);
+  EXPECT_EQ(classify_type(lifetime, reference.inner).kind, type_kind::slice);
+  // Groups that hold more than a lifetime are no lifetime.
+  const char* const not_lifetimes[] = {"struct A<$('a 'b)>;", "struct A<$('a) $()>(&$('a, u8) u8);",
+                                       "struct A<$($('a) 'b)>;", "struct A<$('fn)>;"};
+  for (const char* src : not_lifetimes) {
+    EXPECT_FALSE(parse_derive_input(lex_invisible(src), d, error)) << src;
+  }
 }
 
 // Nesting far past the limit, beyond what the lexer produces, is an error and not a crash.

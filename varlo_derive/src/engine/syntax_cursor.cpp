@@ -139,15 +139,53 @@ bool peek_literal(const parser& p, std::uint32_t ahead) {
   return t != nullptr && t->kind == token_kind::literal;
 }
 
-bool peek_lifetime(const parser& p, std::uint32_t ahead) {
-  const token* t = peek(p, ahead + 1);
-  if (!peek_punct(p, '\'', ahead) || t == nullptr || t->kind != token_kind::ident) return false;
+std::uint32_t lifetime_length(const tokens& in, std::uint64_t i, std::uint32_t end) {
+  const std::uint64_t limit = std::min<std::uint64_t>(end, in.size());
+  // The invisible groups that wrap the lifetime open one after another and close right after it.
+  std::uint64_t j = i;
+  while (j < limit && is_open(in[j], delimiter::none)) ++j;
+  if (j + 1 >= limit || !is_punct(in[j], '\'') || in[j + 1].kind != token_kind::ident) return 0;
   // Keywords cannot name a lifetime, except the two that rustc reserves for it.
-  return !is_keyword(t->text) || t->text == "static" || t->text == "_";
+  const std::string& name = in[j + 1].text;
+  if (is_keyword(name) && name != "static" && name != "_") return 0;
+  const std::uint64_t wraps = j - i;
+  if (j + 2 + wraps > limit) return 0;
+  for (std::uint64_t o = i; o < j; ++o) {
+    const std::uint64_t close = j + 2 + (j - 1 - o);
+    if (in[o].jump <= 0 || o + std::uint64_t(in[o].jump) != close || in[close].kind != token_kind::close) return 0;
+  }
+  return static_cast<std::uint32_t>(2 + 2 * wraps);
+}
+
+std::uint32_t lifetime_length(const parser& p, std::uint32_t ahead) {
+  return lifetime_length(p.in, std::uint64_t(p.pos) + ahead, p.end);
+}
+
+bool peek_lifetime(const parser& p, std::uint32_t ahead) {
+  return lifetime_length(p, ahead) != 0;
 }
 
 bool peek_label(const parser& p, std::uint32_t ahead) {
-  return peek_lifetime(p, ahead) && !peek_ident(p, "static", ahead + 1) && !peek_ident(p, "_", ahead + 1);
+  const std::uint32_t length = lifetime_length(p, ahead);
+  if (length == 0) return false;
+  const std::uint32_t name = ahead + length / 2;
+  return !peek_ident(p, "static", name) && !peek_ident(p, "_", name);
+}
+
+void skip_lifetime(parser& p) {
+  p.pos += lifetime_length(p);
+}
+
+const token* peek_literal_through(const parser& p, std::uint32_t& length, std::uint32_t ahead) {
+  std::uint32_t wraps = 0;
+  while (peek_group(p, delimiter::none, ahead + wraps)) ++wraps;
+  const token* t = peek(p, ahead + wraps);
+  if (t == nullptr || t->kind != token_kind::literal) return nullptr;
+  for (std::uint32_t k = 0; k < wraps; ++k) {
+    if (group_close(p, p.pos + ahead + k) != p.pos + ahead + 2 * wraps - k) return nullptr;
+  }
+  length = 1 + 2 * wraps;
+  return t;
 }
 
 bool peek_name(const parser& p, std::uint32_t ahead) {
@@ -202,7 +240,7 @@ bool lift(parser& outer, parser& inner) {
 
 bool eat_lifetime(parser& p) {
   if (!peek_lifetime(p)) return fail(p, "lifetime");
-  p.pos += 2;
+  skip_lifetime(p);
   return true;
 }
 

@@ -203,7 +203,7 @@ bool parse_path_expr(parser& p, unsigned flags, bool& block_like) {
 
 // "'a: loop/while/for/{..}".
 bool parse_labeled(parser& p) {
-  p.pos += 2;
+  skip_lifetime(p);
   if (!peek_single_colon(p)) return fail(p, "`:`");
   ++p.pos;
   if (peek_ident(p, "loop") || peek_ident(p, "while") || peek_ident(p, "for")) return parse_loop(p);
@@ -254,7 +254,7 @@ bool parse_keyword_atom(parser& p, unsigned flags, bool& block_like) {
   if (word == "move") return parse_closure(p, flags);
   if (word == "return" || word == "break" || word == "continue") {
     ++p.pos;
-    if (word != "return" && peek_label(p)) p.pos += 2;
+    if (word != "return" && peek_label(p)) skip_lifetime(p);
     // Unlike `break`, `return` takes a block as its value even where struct literals may not
     // stand; the value itself is read free of the surrounding restrictions.
     if (word == "continue" || !can_begin_expr(p, word == "return" ? 0 : flags)) return true;
@@ -277,6 +277,10 @@ bool parse_keyword_atom(parser& p, unsigned flags, bool& block_like) {
 bool parse_atom(parser& p, unsigned flags, bool& block_like) {
   const token* t = peek(p);
   if (t == nullptr) return fail(p, "expression");
+  if (peek_label(p)) {
+    block_like = true;
+    return parse_labeled(p);
+  }
   switch (t->kind) {
     case token_kind::literal: ++p.pos; return true;
     case token_kind::ident:
@@ -293,10 +297,6 @@ bool parse_atom(parser& p, unsigned flags, bool& block_like) {
     case token_kind::punct:
       if (t->ch == '|') return parse_closure(p, flags);
       if (t->ch == '<' || peek_op(p, "::")) return parse_path_expr(p, flags, block_like);
-      if (peek_label(p)) {
-        block_like = true;
-        return parse_labeled(p);
-      }
       if (peek_op(p, "..")) return parse_range_rest(p, peek_binary(p), flags);
       break;
     case token_kind::close: break;

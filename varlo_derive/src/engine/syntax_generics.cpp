@@ -7,7 +7,7 @@ namespace {
 // "'b + 'c" after a lifetime's ":"; a trailing "+" is allowed.
 void parse_lifetime_bounds(parser& p) {
   while (peek_lifetime(p)) {
-    p.pos += 2;
+    skip_lifetime(p);
     if (!eat_punct(p, '+')) return;
   }
 }
@@ -37,7 +37,7 @@ bool parse_precise_capture(parser& p) {
   if (!eat_punct(p, '<')) return fail(p, "`<`");
   while (!eat_punct(p, '>')) {
     if (peek_lifetime(p)) {
-      p.pos += 2;
+      skip_lifetime(p);
     } else if (peek_name(p) || peek_ident(p, "Self")) {
       ++p.pos;
     } else {
@@ -53,7 +53,7 @@ bool parse_bound(parser& p, bool precise) {
   nesting n(p);
   if (!n.ok) return too_deep(p);
   if (peek_lifetime(p)) {
-    p.pos += 2;
+    skip_lifetime(p);
     return true;
   }
   if (peek_group(p, delimiter::paren)) {
@@ -73,8 +73,8 @@ bool peek_where_params(const parser& p) {
   if (!peek_punct(p, '<')) return false;
   if (peek_punct(p, '>', 1) || peek_punct(p, '#', 1) || peek_ident(p, "const", 1)) return true;
   std::uint32_t after = 0;
-  if (peek_lifetime(p, 1)) {
-    after = 3;
+  if (const std::uint32_t length = lifetime_length(p, 1); length != 0) {
+    after = 1 + length;
   } else if (const token* t = peek(p, 1); t != nullptr && t->kind == token_kind::ident) {
     after = 2;
   } else {
@@ -95,7 +95,7 @@ bool peek_where_params(const parser& p) {
 // "'a: 'b", or "[for<..>] T: bounds".
 bool parse_where_predicate(parser& p) {
   if (peek_lifetime(p)) {
-    p.pos += 2;
+    skip_lifetime(p);
     if (!peek_single_colon(p)) return fail(p, "`:`");
     ++p.pos;
     parse_lifetime_bounds(p);
@@ -150,13 +150,14 @@ bool parse_generics(parser& p, generics& out) {
     if (!parse_attrs(p, nullptr, false)) return false;
     g.attrs = range{start, p.pos};
     std::uint32_t eq = 0;
-    if (peek_lifetime(p)) {
+    if (const std::uint32_t length = lifetime_length(p); length != 0) {
       if (past_lifetimes) {
-        return fail_at(p, p.pos, p.pos + 1, "lifetime parameters must be declared prior to type and const parameters");
+        return fail_at(p, p.pos, p.pos + length - 1,
+                       "lifetime parameters must be declared prior to type and const parameters");
       }
       g.kind = param_kind::lifetime;
-      g.name = range{p.pos, p.pos + 2};
-      p.pos += 2;
+      g.name = range{p.pos, p.pos + length};
+      p.pos += length;
       g.bounds.begin = p.pos;
       if (peek_single_colon(p)) {
         g.bounds.begin = ++p.pos;

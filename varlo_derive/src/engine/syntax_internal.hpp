@@ -30,10 +30,20 @@ std::uint32_t group_close(const parser& p, std::uint32_t open);
 bool peek_group(const parser& p, delimiter d, std::uint32_t ahead = 0);
 bool peek_any_group(const parser& p, std::uint32_t ahead = 0);
 bool peek_literal(const parser& p, std::uint32_t ahead = 0);
-// "'" followed by an identifier that is no keyword but `static` or `_`: a lifetime or a label.
+// "'" followed by an identifier that is no keyword but `static` or `_`: a lifetime or a label. A
+// macro's `lifetime` fragment arrives inside invisible groups, which count as part of it.
 bool peek_lifetime(const parser& p, std::uint32_t ahead = 0);
+// The tokens of the lifetime `ahead` of the cursor, its invisible groups included; 0 for none.
+std::uint32_t lifetime_length(const parser& p, std::uint32_t ahead = 0);
+// The same over a token buffer: the lifetime at `i` that ends by `end`.
+std::uint32_t lifetime_length(const tokens& in, std::uint64_t i, std::uint32_t end);
+// Moves past the lifetime at the cursor, if any.
+void skip_lifetime(parser& p);
 // A lifetime that may name a label: not 'static or '_.
 bool peek_label(const parser& p, std::uint32_t ahead = 0);
+// The literal `ahead` of the cursor, bare or inside the invisible groups of a macro's `literal` or
+// `expr` fragment, with the tokens it covers in `length`; nullptr for none.
+const token* peek_literal_through(const parser& p, std::uint32_t& length, std::uint32_t ahead = 0);
 // An identifier that may name something: no keyword, not "_".
 bool peek_name(const parser& p, std::uint32_t ahead = 0);
 // An identifier that may start a path: a name, or self, Self, super, crate, $crate.

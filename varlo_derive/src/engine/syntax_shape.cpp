@@ -38,7 +38,7 @@ type_shape classify_type(const tokens& in, range type) {
     std::uint32_t i = type.begin + 1;
     // In "&&T" the second "&" starts the referenced type, itself a reference.
     if (i < type.end && !is_punct(in[i], '&')) {
-      if (i + 1 < type.end && is_punct(in[i], '\'') && in[i + 1].kind == token_kind::ident) i += 2;
+      i += lifetime_length(in, i, type.end);
       if (i < type.end && is_ident(in[i], "mut")) ++i;
     }
     out.inner = range{i, type.end};

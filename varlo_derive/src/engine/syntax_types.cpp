@@ -59,9 +59,10 @@ bool parse_fn_pointer(parser& p) {
   bool has_abi = false;
   if (eat_ident(p, "extern")) {
     has_abi = true;
-    if (peek_literal(p)) {
-      if (!is_string_literal(*peek(p))) return fail(p, "an ABI string");
-      ++p.pos;
+    std::uint32_t length = 0;
+    if (const token* abi = peek_literal_through(p, length); abi != nullptr) {
+      if (!is_string_literal(*abi)) return fail(p, "an ABI string");
+      p.pos += length;
     }
   }
   if (!eat_ident(p, "fn")) return fail(p, "`fn`");
@@ -111,6 +112,10 @@ bool parse_type(parser& p) {
 bool parse_type_with(parser& p, bool allow_plus) {
   nesting n(p);
   if (!n.ok) return too_deep(p);
+  // A trait object without `dyn` whose bounds start with a lifetime: `'a + Tr`.
+  if (const std::uint32_t length = lifetime_length(p); length != 0 && allow_plus && peek_punct(p, '+', length)) {
+    return parse_bounds(p, bounds_mode::some, false);
+  }
   const token* t = peek(p);
   if (t == nullptr) return fail(p, "type");
   if (t->kind == token_kind::open) {
@@ -126,7 +131,7 @@ bool parse_type_with(parser& p, bool allow_plus) {
       case '!': ++p.pos; return true;
       case '&':
         ++p.pos;
-        if (peek_lifetime(p)) p.pos += 2;
+        skip_lifetime(p);
         eat_ident(p, "mut");
         return parse_type_with(p, false);
       case '*':
@@ -138,10 +143,6 @@ bool parse_type_with(parser& p, bool allow_plus) {
       case '<': return parse_qualified_path(p, path_style::type);
       case ':':
         if (peek_op(p, "::")) return parse_path_type(p, allow_plus);
-        break;
-      case '\'':
-        // A trait object without `dyn` whose bounds start with a lifetime: `'a + Tr`.
-        if (allow_plus && peek_lifetime(p) && peek_punct(p, '+', 2)) return parse_bounds(p, bounds_mode::some, false);
         break;
       default: break;
     }

@@ -475,6 +475,21 @@ TEST(syntax, deep_nesting_is_an_error) {
   syntax_error error;
   EXPECT_FALSE(parse_derive_input(in, d, error));
   EXPECT_EQ(error.message, "nesting too deep");
+  // The limit counts the struct's own braces: one group fewer around the type reads, and past it
+  // the error points at the innermost group.
+  const std::string limit = nested("struct S { a: ", "(", "u8", ")", " }", max_depth - 1);
+  EXPECT_TRUE(read(limit).ok) << read(limit).error.message;
+  // One more group, past what the lexer nests, around the `u8`.
+  tokens past = lex_ok(limit);
+  const auto u8 = static_cast<std::uint32_t>(4 + max_depth);
+  ASSERT_TRUE(is_ident(past[u8], "u8"));
+  past.insert(past.begin() + u8 + 1, close);
+  past.insert(past.begin() + u8, open);
+  rejump(past);
+  EXPECT_FALSE(parse_derive_input(past, d, error));
+  EXPECT_EQ(error.message, "nesting too deep");
+  EXPECT_EQ(error.first, u8);
+  EXPECT_EQ(error.last, u8 + 2);
 }
 
 // Every declaration with one token removed, or with its group jumps broken, is read without

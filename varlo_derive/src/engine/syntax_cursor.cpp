@@ -46,8 +46,8 @@ bool is_keyword(std::string_view word) {
 
 parser enter_group(const parser& outer, std::uint32_t open) {
   const std::uint32_t close = group_close(outer, open);
-  if (close == 0) return parser{outer.in, open, open, outer.depth + 1, {}};
-  return parser{outer.in, open + 1, close, outer.depth + 1, {}};
+  if (close == 0) return parser{outer.in, open, open, outer.depth + 1, {}, outer.nesting};
+  return parser{outer.in, open + 1, close, outer.depth + 1, {}, outer.nesting};
 }
 
 std::uint32_t group_close(const parser& p, std::uint32_t open) {

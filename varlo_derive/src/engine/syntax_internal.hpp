@@ -10,12 +10,17 @@
 
 namespace varlo {
 
+// The grammar levels (a type inside a type, an operand inside an operator) that may be open at
+// once. The common shapes cost the grammar one to four levels a group, so groups that nest within
+// max_depth read; chains without groups (`&&&&T`, `- - -1`) stop here.
+inline constexpr unsigned max_nesting = 4 * max_depth;
+
 // Holds one level of grammar nesting while it lives; `ok` is false once the limit is passed.
 struct nesting {
   parser& p;
   bool ok;
-  explicit nesting(parser& q) : p(q), ok(++q.depth <= max_depth) {}
-  ~nesting() { --p.depth; }
+  explicit nesting(parser& q) : p(q), ok(++q.nesting <= max_nesting) {}
+  ~nesting() { --p.nesting; }
   nesting(const nesting&) = delete;
   nesting& operator=(const nesting&) = delete;
 };

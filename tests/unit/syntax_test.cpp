@@ -382,6 +382,7 @@ TEST(syntax, invisible_groups) {
       // `path`:
       "pub(in $(crate::m)) struct P { a: <u8 as $(crate::Tr)>::X, b: $(crate::Tr), pub(in $(crate::m)) c: u8 }",
       "struct P<T: $(crate::Tr)>(T) where T: $(crate::Tr);",
+      "struct P<'a> { a: Box<$(Tr<X = u8>) + Send>, b: &'a ($(Tr) + 'a), c: $(Tr) + Send }",
       "#[$(rustfmt::skip)] #[$(a::b)(c)] struct P;",
       // `literal`, `expr`, `block`:
       "#[doc = $(\"doc\")] struct L { a: [u8; $(4)], b: extern $(\"C\") fn(), c: Foo<$(4)>, d: Foo<{ $(4) }>, "

@@ -42,6 +42,23 @@ where
     tail: u16,
 }
 
+// A `path` fragment, which reaches the derives in an invisible group, with "+" bounds after it.
+macro_rules! bare_path {
+    ($name:ident, $p:path) => {
+        #[derive(Debug, PartialEq, Pread, Pwrite)]
+        struct $name<'a>
+        where
+            Box<$p + Send>: Sized,
+            &'a ($p + 'a): Copy,
+        {
+            a: u8,
+            b: &'a [u8; 1],
+        }
+    };
+}
+
+bare_path!(BarePath, Tr);
+
 fn main() {
     let words = Words {
         async: 1,
@@ -67,4 +84,9 @@ fn main() {
     let mut out = [0u8; 4];
     assert_eq!(out.pwrite_with(&bare, 0, BE), Ok(4));
     assert_eq!(out, bytes);
+
+    let path: BarePath = bytes.pread_with(1, LE).unwrap();
+    assert_eq!((path.a, path.b), (b'i', &[7]));
+    assert_eq!(out.pwrite_with(&path, 2, LE), Ok(2));
+    assert_eq!(out, [b'h', b'i', b'i', 7]);
 }

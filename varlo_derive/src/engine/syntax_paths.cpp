@@ -30,9 +30,10 @@ bool parse_generic_arg(parser& p) {
       peek_ident(p, "false")) {
     return parse_const_arg(p);
   }
-  // A macro's fragment: a type, a path, or an expression, literal or block that stands as a const
-  // argument. Which of them it was only the compiler knows, and it has read the fragment already.
-  if (peek_group(p, delimiter::none)) return skip_tree(p);
+  // A macro's fragment: a type, a path (which "+" bounds may follow), or an expression, literal or
+  // block that stands as a const argument. Which of them it was only the compiler knows, and it
+  // has read the fragment already.
+  if (peek_group(p, delimiter::none)) return skip_tree(p) && parse_more_bounds(p, true);
   if (!peek_name(p) || peek_dyn(p)) return parse_type_with(p, true);
   bool plain = true;
   if (!parse_path_segment(p, path_style::type, &plain)) return false;

@@ -122,7 +122,10 @@ bool parse_type_with(parser& p, bool allow_plus) {
     switch (t->delim) {
       case delimiter::paren: return parse_paren_type(p, allow_plus);
       case delimiter::bracket: return parse_bracket_type(p);
-      case delimiter::none: return in_group(p, [](parser& g) { return parse_type_with(g, true) && expect_end(g); });
+      case delimiter::none:
+        // A `path` fragment may go on to "+" bounds: `$p + Send`.
+        return in_group(p, [](parser& g) { return parse_type_with(g, true) && expect_end(g); }) &&
+               parse_more_bounds(p, allow_plus);
       case delimiter::brace: return fail(p, "type");
     }
   }

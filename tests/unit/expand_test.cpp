@@ -80,6 +80,9 @@ TEST(expand, impl_headers) {
       // A declared 'a is the lifetime read from, so the struct can borrow from the input.
       {derive_id::pread, "struct P<'a> { #[varlo(ctx = 3)] payload: &'a [u8] }",
        "impl<'a> " + pread_trait + " for P<'a> where P<'a>: 'a { ... }"},
+      // A raw lifetime is the same name: 'r#a is the 'a read from.
+      {derive_id::pread, "struct P<'r#a> { payload: &'r#a [u8] }",
+       "impl<'r#a> " + pread_trait + " for P<'r#a> where P<'r#a>: 'a { ... }"},
       {derive_id::pread, "struct S<T> where T: Default { a: T }",
        "impl<'a, T> " + pread_trait + " for S<T> where " + pread_preds("T") + " S<T>: 'a, T: Default { ... }"},
       {derive_id::pread, "struct S<const N: usize> { a: [u8; N] }",
@@ -87,6 +90,11 @@ TEST(expand, impl_headers) {
 
       {derive_id::pwrite, "struct S { a: u32, b: [u8; 4] }",
        "impl<'a, > " + pwrite_trait + " for &'a S { ... } impl " + pwrite_trait + " for S { ... }"},
+      // Raw lifetimes are the plain names: 'r#a takes 'x for the borrow, and 'r#x takes 'x1.
+      {derive_id::pwrite, "struct R<'r#a> { a: &'r#a u8 }",
+       "impl<'x, 'r#a> " + pwrite_trait + " for &'x R<'r#a> { ... }"},
+      {derive_id::pwrite, "struct R<'a, 'r#x>(&'r#x u8);",
+       "impl<'x1, 'a, 'r#x> " + pwrite_trait + " for &'x1 R<'a, 'r#x> { ... }"},
       {derive_id::pwrite, "struct S<> {}",
        "impl<'a, > " + pwrite_trait + " for &'a S<> { ... } impl<> " + pwrite_trait + " for S<> { ... }"},
       {derive_id::pwrite, "struct S<'b> { r: &'b str }",

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
+#if __has_include(<pthread.h>)
+#include <pthread.h>
+#endif
 
 #include "expand/expand.hpp"
 #include "support.hpp"
@@ -21,54 +25,134 @@ void expect_items_or_stop(const tokens& in, const std::string& what) {
   }
 }
 
-// Groups nested far past the reader's limit, in every position a derive reads.
+// The declaration `hole` with its "$" replaced by `depth` nested parenthesis groups around an
+// identifier, built by hand since the lexer stops at the reader's own limit.
+tokens with_nested_groups(const std::string& hole, std::size_t depth) {
+  const std::string source = hole.substr(0, hole.find('$')) + "X" + hole.substr(hole.find('$') + 1);
+  tokens in = lex_ok(source);
+  std::size_t at = 0;
+  while (!is_ident(in[at], "X")) ++at;
+  tokens nested;
+  for (std::size_t i = 0; i < depth; ++i) {
+    token open;
+    open.kind = token_kind::open;
+    open.delim = delimiter::paren;
+    open.jump = static_cast<std::int32_t>(2 * (depth - i));
+    nested.push_back(open);
+  }
+  nested.push_back(in[at]);
+  for (std::size_t i = 0; i < depth; ++i) {
+    token close;
+    close.kind = token_kind::close;
+    close.delim = delimiter::paren;
+    close.jump = -static_cast<std::int32_t>(2 * (i + 1));
+    nested.push_back(close);
+  }
+  in.erase(in.begin() + static_cast<std::ptrdiff_t>(at));
+  in.insert(in.begin() + static_cast<std::ptrdiff_t>(at), nested.begin(), nested.end());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (in[i].kind == token_kind::open && i < at && i + in[i].jump >= at) {
+      in[i].jump += static_cast<std::int32_t>(nested.size() - 1);
+      in[i + in[i].jump].jump = -in[i].jump;
+    }
+    in[i].source = static_cast<std::uint32_t>(i);
+  }
+  return in;
+}
+
+const std::string deep_holes[] = {"struct S { a: $ }",  "struct S { #[varlo(ctx = $)] a: u8 }",
+                                  "struct S<T = $> {}", "struct S { a: [u8; $] }",
+                                  "enum E { A = $ }",   "struct S where $: Copy {}"};
+
+// Groups nested as deep as rustc reads them in real code, and far past the reader's limit, in
+// every position a derive reads.
 TEST(robustness, deep_nesting_is_an_error) {
-  const std::string holes[] = {"struct S { a: $ }",  "struct S { #[varlo(ctx = $)] a: u8 }",
-                               "struct S<T = $> {}", "struct S { a: [u8; $] }",
-                               "enum E { A = $ }",   "struct S where $: Copy {}"};
-  for (const std::string& hole : holes) {
-    const std::string source = hole.substr(0, hole.find('$')) + "X" + hole.substr(hole.find('$') + 1);
-    tokens in = lex_ok(source);
-    std::size_t at = 0;
-    while (!is_ident(in[at], "X")) ++at;
-    // Replace X with 10,000 nested parenthesis groups around an identifier.
-    const std::size_t depth = 10000;
-    tokens nested;
-    for (std::size_t i = 0; i < depth; ++i) {
-      token open;
-      open.kind = token_kind::open;
-      open.delim = delimiter::paren;
-      open.jump = static_cast<std::int32_t>(2 * (depth - i));
-      nested.push_back(open);
-    }
-    nested.push_back(in[at]);
-    for (std::size_t i = 0; i < depth; ++i) {
-      token close;
-      close.kind = token_kind::close;
-      close.delim = delimiter::paren;
-      close.jump = -static_cast<std::int32_t>(2 * (i + 1));
-      nested.push_back(close);
-    }
-    in.erase(in.begin() + static_cast<std::ptrdiff_t>(at));
-    in.insert(in.begin() + static_cast<std::ptrdiff_t>(at), nested.begin(), nested.end());
-    for (std::size_t i = 0; i < in.size(); ++i) {
-      if (in[i].kind == token_kind::open && i < at && i + in[i].jump >= at) {
-        in[i].jump += static_cast<std::int32_t>(nested.size() - 1);
-        in[i + in[i].jump].jump = -in[i].jump;
+  for (const std::string& hole : deep_holes) {
+    if (hole.starts_with("struct")) {
+      // 129 groups, one past an older limit, and about as deep as the limit allows there.
+      for (const std::size_t depth : {std::size_t(129), std::size_t(max_depth - 3)}) {
+        const expansion e = expand(derive_id::pread, with_nested_groups(hole, depth));
+        ASSERT_FALSE(e.stop) << hole << " at " << depth << ": " << *e.stop;
+        EXPECT_FALSE(
+            std::any_of(e.items.begin(), e.items.end(), [](const token& t) { return is_ident(t, "compile_error"); }))
+            << hole << " at " << depth;
       }
-      in[i].source = static_cast<std::uint32_t>(i);
     }
-    const expansion e = expand(derive_id::pread, in);
-    if (source.find("varlo") != std::string::npos) {
+    const expansion e = expand(derive_id::pread, with_nested_groups(hole, 10000));
+    if (hole.find("varlo") != std::string::npos) {
       // Attribute errors are reported in the generated code instead.
       ASSERT_FALSE(e.stop) << *e.stop;
       EXPECT_TRUE(
           std::any_of(e.items.begin(), e.items.end(), [](const token& t) { return is_ident(t, "compile_error"); }));
       continue;
     }
-    ASSERT_TRUE(e.stop) << source;
-    EXPECT_NE(e.stop->find("called `Result::unwrap()` on an `Err` value: "), std::string::npos) << *e.stop;
+    ASSERT_TRUE(e.stop) << hole;
+    EXPECT_EQ(*e.stop, "called `Result::unwrap()` on an `Err` value: nesting too deep") << hole;
   }
+}
+
+// A source of `count` repetitions of `unit` between `head` and `tail`.
+std::string chain(const std::string& head, const std::string& unit, const std::string& middle, const std::string& close,
+                  std::size_t count, const std::string& tail) {
+  std::string s = head;
+  for (std::size_t i = 0; i < count; ++i) s += unit;
+  s += middle;
+  for (std::size_t i = 0; i < count; ++i) s += close;
+  return s + tail;
+}
+
+struct small_stack_job {
+  const std::vector<tokens>* inputs;
+  bool done = false;
+};
+
+void* expand_all(void* arg) {
+  auto* job = static_cast<small_stack_job*>(arg);
+  for (const tokens& in : *job->inputs) {
+    for (const derive_id d : all_derives) expand(d, in);
+  }
+  job->done = true;
+  return nullptr;
+}
+
+// The engine's stack use is bounded by its nesting limits: the deepest declarations it reads, and
+// far deeper ones it refuses, expand on a thread with a small stack (the engine built for the
+// compiler, at -O1, needs under half a MiB for the worst of these).
+TEST(robustness, deep_nesting_fits_a_small_stack) {
+#if __has_include(<pthread.h>)
+  std::vector<tokens> inputs;
+  for (const std::string& hole : deep_holes) {
+    for (const std::size_t depth : {std::size_t(max_depth - 3), std::size_t(100000)}) {
+      inputs.push_back(with_nested_groups(hole, depth));
+    }
+  }
+  // Chains of grammar with few groups or none, at and far past the grammar's own limit.
+  for (const std::size_t count : {std::size_t(1000), std::size_t(20000)}) {
+    inputs.push_back(lex_ok(chain("struct S { a: [u8; ", "|x| ", "1", "", count, "] }")));
+    inputs.push_back(lex_ok(chain("struct S { a: [u8; ", "- ", "1", "", count, "] }")));
+    inputs.push_back(lex_ok(chain("struct S { a: ", "&", "u8", "", count, " }")));
+    inputs.push_back(lex_ok(chain("struct S { a: ", "Vec<", "u8", ">", count, " }")));
+  }
+  // The shapes that take the most stack for each group, as deep as the lexer nests groups.
+  inputs.push_back(lex_ok(chain("struct S { a: ", "Box<dyn Fn(&", "u8", ")>", max_depth - 3, " }")));
+  inputs.push_back(lex_ok(chain("struct S { a: [u8; ", "if a { -(", "1", ") } else { 1 }", max_depth / 2 - 3, "] }")));
+#if defined(__SANITIZE_ADDRESS__)
+  const std::size_t stack = std::size_t(8) << 20;  // the sanitizer's red zones widen every frame
+#else
+  const std::size_t stack = std::size_t(2) << 20;
+#endif
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, stack), 0);
+  small_stack_job job{&inputs};
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attr, expand_all, &job), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_TRUE(job.done);
+#else
+  GTEST_SKIP() << "no POSIX threads to run on a small stack";
+#endif
 }
 
 // Random token soups and damaged declarations built from the pieces of real ones.

@@ -111,6 +111,21 @@ TEST(syntax, accepts_declarations) {
       "{ a: &'a T }",
       "struct S<T> where T: Fn() -> u8 { a: T }",
       "struct S<T> where T::A: Copy, Vec<T>: Clone, fn(T) -> T: Copy, for<'a> fn(&'a T): Copy, dyn Tr + Send: Tr, {}",
+      // The 2018 keywords as the names of a 2015 crate.
+      "struct S { async: u8, dyn: u16, await: u8, try: u8 }",
+      "struct S<'async, 'dyn, async, dyn: async + try::X, await, try>(&'async async, &'dyn dyn, await, try);",
+      "struct dyn<T: async>(Box<dyn>, Box<dyn Tr<T>>, T) where dyn: Tr;",
+      // Trait objects without `dyn` in each place a type stands.
+      "struct S<'a>(&'a (Tr + 'a));",
+      "struct S<'a, T: Iterator<Item = Fn() + 'a> = Box<Tr + Send>> where Box<Fn() + 'a>: Send, Tr + 'a: Tr "
+      "{ f: Tr + 'a, g: Box<'a + Tr>, h: &'a T }",
+      // A qualified path first in a where clause: "<" opens no parameter list here.
+      "struct S<T: Tr> where <T as Tr>::X: Copy { a: u8 }",
+      "struct S<T: Tr>(T) where <T as Tr>::X: Copy, <T as Tr>::X: Clone;",
+      "struct S<T> where <u8 as Tr>::X: Copy, { a: T }",
+      "struct S<'a, T> where <&'a T as Tr>::X: Copy, <(T) as Tr>::X: Copy { a: &'a T }",
+      "struct S<T> where <T::X as Tr>::X: Copy, <Vec<T> as Tr>::X: Copy, <Self as Tr>::X: Copy { a: T }",
+      "struct S<T> where <<T as A>::B as C>::D: Copy, <[T; 1] as Tr>::X: Copy, <dyn Tr as Tr>::X: Copy { a: T }",
   };
   for (const char* src : cases) {
     const parsed r = read(src);
@@ -305,7 +320,15 @@ TEST(syntax, rejects_declarations) {
       {"struct S<T> where T: X Y {}", "expected `{` or `;`"},
       {"struct S<T> where for<'a: 'b> &'a T: X {}", "lifetime bounds cannot be used in this context"},
       {"struct S<T> where for<T> T: X {}", "expected lifetime"},
+      // "where <" followed by what reads as a parameter list; rustc refuses each of these.
       {"struct S<T> where <T>::A: X {}", "generic parameters on `where` clauses are reserved for future use"},
+      {"struct S<T> where <T,>::A: X {}", "generic parameters on `where` clauses are reserved for future use"},
+      {"struct S<T> where <T: Tr>::A: X {}", "generic parameters on `where` clauses are reserved for future use"},
+      {"struct S<T> where <T = u8>::A: X {}", "generic parameters on `where` clauses are reserved for future use"},
+      {"struct S<'a, T> where <'a> T: X {}", "generic parameters on `where` clauses are reserved for future use"},
+      {"struct S<T> where <> T: X {}", "generic parameters on `where` clauses are reserved for future use"},
+      {"struct S<T> where <#[a] T> T: X {}", "generic parameters on `where` clauses are reserved for future use"},
+      {"struct S<T> where <const N: u8> T: X {}", "generic parameters on `where` clauses are reserved for future use"},
       {"struct S<T: for<'a> ?Tr<'a>>;", "`for<...>` binder not allowed with `?` trait polarity modifier"},
   };
   for (const row& c : cases) {
@@ -349,6 +372,31 @@ TEST(syntax, invisible_groups) {
       "struct S<T: $(Copy + Send)>(T);",
       "struct S<T = $(u8), const N: usize = $(3)>(T);",
       "struct S { a: Foo<$(3)>, b: [u8; match x { $(Some(_)) => 1, _ => 0 }] }",
+      // Each fragment in each place a macro_rules! declaration may put it, grouped as rustc groups it.
+      // `lifetime`:
+      "struct A<$('a), 'b: $('a) + 'c>(&$('a) [u8], &'b u8) where $('a): 'b + $('c), for<$('c)> fn(&$('c) u8): Copy;",
+      "struct A<$('a)>(Box<Fn(&$('a) u8) + $('a)>, &$('a) mut u8, Box<$('a) + Tr>, Cow<$('a), str>, Box<dyn Tr + "
+      "$('a)>);",
+      "struct A<$('a), T: $('a)>(&$('a) T, impl use<$('a)> + Tr, $('a) + Tr) where T: $('a);",
+      "struct A<$('a)>([u8; { $('a): loop { break $('a) 3; } }], &$($('a)) u8);",
+      // `path`:
+      "pub(in $(crate::m)) struct P { a: <u8 as $(crate::Tr)>::X, b: $(crate::Tr), pub(in $(crate::m)) c: u8 }",
+      "struct P<T: $(crate::Tr)>(T) where T: $(crate::Tr);",
+      "struct P<'a> { a: Box<$(Tr<X = u8>) + Send>, b: &'a ($(Tr) + 'a), c: $(Tr) + Send }",
+      "#[$(rustfmt::skip)] #[$(a::b)(c)] struct P;",
+      // `literal`, `expr`, `block`:
+      "#[doc = $(\"doc\")] struct L { a: [u8; $(4)], b: extern $(\"C\") fn(), c: Foo<$(4)>, d: Foo<{ $(4) }>, "
+      "e: [u8; -$(4) as usize + 8], f: Foo<-$(4)>, g: unsafe extern $($(\"C\")) fn() }",
+      "struct E<const M: usize = $({ N + 1 })> { a: [u8; $(N + 1)], c: Foo<$({ N + 1 })>, d: Foo<{ $(N + 1) }>, "
+      "e: Foo<$({ 3 })>, f: [u8; $({ 3 })], g: [u8; match x { -$(4) => 1, _ => 0 }] }",
+      // `ty`, `vis`, `meta`:
+      "struct T<T = $(u8)>(Vec<$(u8)>, [$(u8); 2], &'static $(u8), <$(u8) as Tr>::X, Box<$(Tr<X = u8>)>) where $(u8): "
+      "Copy;",
+      "$(pub(crate)) struct V { $(pub(crate)) a: u8, $() b: u8 }",
+      "$() struct V($(pub(crate)) u8, $() u8);",
+      "#[$(allow(unused))] struct M { #[$(allow(unused))] a: u8 }",
+      // `stmt` and `item` inside a length, the statement without its ";":
+      "struct S { a: [u8; { $(let x = 1) $(#[a] let y = 2); $(const Y: usize = 2;) $(fn f() {}) x + y }] }",
   };
   for (const char* src : accepted) {
     const tokens in = lex_invisible(src);
@@ -365,6 +413,25 @@ TEST(syntax, invisible_groups) {
   const tokens bad = lex_invisible("struct S { a: $(u8 u8) }");
   EXPECT_FALSE(parse_derive_input(bad, d, error));
   EXPECT_EQ(error.message, "unexpected token");
+  // A grouped lifetime is one parameter whose name covers the group.
+  const tokens lifetime = lex_invisible("struct A<$('a), $($('b)): $('a)>(&$('a) [u8]);");
+  ASSERT_TRUE(parse_derive_input(lifetime, d, error)) << error.message;
+  ASSERT_EQ(d.gen.params.size(), 2u);
+  EXPECT_EQ(d.gen.params[0].kind, param_kind::lifetime);
+  EXPECT_EQ(d.gen.params[0].name.size(), 4u);
+  EXPECT_EQ(lifetime_name(lifetime, d.gen.params[0].name), "a");
+  EXPECT_EQ(d.gen.params[1].name.size(), 6u);
+  EXPECT_EQ(lifetime_name(lifetime, d.gen.params[1].name), "b");
+  EXPECT_EQ(d.gen.params[1].bounds.size(), 4u);
+  const type_shape reference = classify_type(lifetime, d.fields.at(0).type);
+  EXPECT_EQ(reference.kind, type_kind::reference);
+  EXPECT_EQ(classify_type(lifetime, reference.inner).kind, type_kind::slice);
+  // Groups that hold more than a lifetime are no lifetime.
+  const char* const not_lifetimes[] = {"struct A<$('a 'b)>;", "struct A<$('a) $()>(&$('a, u8) u8);",
+                                       "struct A<$($('a) 'b)>;", "struct A<$('fn)>;"};
+  for (const char* src : not_lifetimes) {
+    EXPECT_FALSE(parse_derive_input(lex_invisible(src), d, error)) << src;
+  }
 }
 
 // Nesting far past the limit, beyond what the lexer produces, is an error and not a crash.
@@ -409,6 +476,21 @@ TEST(syntax, deep_nesting_is_an_error) {
   syntax_error error;
   EXPECT_FALSE(parse_derive_input(in, d, error));
   EXPECT_EQ(error.message, "nesting too deep");
+  // The limit counts the struct's own braces: one group fewer around the type reads, and past it
+  // the error points at the innermost group.
+  const std::string limit = nested("struct S { a: ", "(", "u8", ")", " }", max_depth - 1);
+  EXPECT_TRUE(read(limit).ok) << read(limit).error.message;
+  // One more group, past what the lexer nests, around the `u8`.
+  tokens past = lex_ok(limit);
+  const auto u8 = static_cast<std::uint32_t>(4 + max_depth);
+  ASSERT_TRUE(is_ident(past[u8], "u8"));
+  past.insert(past.begin() + u8 + 1, close);
+  past.insert(past.begin() + u8, open);
+  rejump(past);
+  EXPECT_FALSE(parse_derive_input(past, d, error));
+  EXPECT_EQ(error.message, "nesting too deep");
+  EXPECT_EQ(error.first, u8);
+  EXPECT_EQ(error.last, u8 + 2);
 }
 
 // Every declaration with one token removed, or with its group jumps broken, is read without

@@ -183,24 +183,23 @@ TEST(decode_input, rejects_malformed_buffers) {
   }
 }
 
-TEST(decode_input, nesting_limit_is_max_depth_groups) {
+// The decoder keeps no stack of its own beyond a vector: any depth decodes, and the reader is the
+// one to stop past its limit, with an error at the tokens.
+TEST(decode_input, any_nesting_depth_decodes) {
   const auto nested = [](unsigned depth) {
     bytes b;
-    for (unsigned i = 0; i < depth; ++i) in_open(b, 0);
+    for (unsigned i = 0; i < depth; ++i) in_open(b, i % 4);
     in_ident(b, "x");
     for (unsigned i = 0; i < depth; ++i) in_close(b);
     return b;
   };
-  tokens t;
-  std::string error;
-  EXPECT_TRUE(decode_input(nested(max_depth), t, error)) << error;
-  expect_well_formed(t);
-  EXPECT_FALSE(decode_input(nested(max_depth + 1), t, error));
-  EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
-  // Depth counts groups open at once, not groups in all.
-  bytes wide;
-  for (unsigned i = 0; i < 3 * max_depth; ++i) in_open(wide, 1), in_close(wide);
-  EXPECT_TRUE(decode_input(wide, t, error)) << error;
+  for (const unsigned depth : {max_depth, max_depth + 1, 100000u}) {
+    tokens t;
+    std::string error;
+    EXPECT_TRUE(decode_input(nested(depth), t, error)) << depth << ": " << error;
+    expect_well_formed(t);
+    EXPECT_EQ(t.size(), 2 * depth + 1);
+  }
 }
 
 TEST(decode_input, a_truncation_decodes_only_on_a_balanced_record_boundary) {
@@ -570,6 +569,34 @@ TEST(varlo_expand, stop_messages_come_back_whole) {
     const result_text r = call(d, unit);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.data, std::string(names[d]) + " can not be derived for unit structs");
+  }
+}
+
+// "struct S { a: ((..(u8)..)) }" with `parens` groups around the type, the struct's braces outside.
+bytes nested_field(unsigned parens) {
+  bytes b;
+  in_ident(b, "struct");
+  in_ident(b, "S");
+  in_open(b, 1);
+  in_ident(b, "a");
+  in_punct(b, ':', false);
+  for (unsigned i = 0; i < parens; ++i) in_open(b, i % 2 == 0 ? 0 : 3);
+  in_ident(b, "u8");
+  for (unsigned i = 0; i < parens; ++i) in_close(b);
+  in_close(b);
+  return b;
+}
+
+TEST(varlo_expand, deep_nesting_reads_to_the_limit_then_stops_as_a_reader_error) {
+  for (std::uint32_t d = 0; d < 5; ++d) {
+    // What rustc compiles and real code may write.
+    EXPECT_EQ(call(d, nested_field(129)).status, 0) << d;
+    EXPECT_EQ(call(d, nested_field(max_depth - 1)).status, 0) << d;
+    for (const unsigned parens : {max_depth, 100000u}) {
+      const result_text r = call(d, nested_field(parens));
+      EXPECT_EQ(r.status, 1) << d;
+      EXPECT_EQ(r.data, "called `Result::unwrap()` on an `Err` value: nesting too deep") << d;
+    }
   }
 }
 

@@ -45,4 +45,16 @@ macro_rules! sized {
 // A literal that arrives as an `expr` fragment is grouped, and no bare literal.
 sized!(Grouped, 4);
 
+macro_rules! sized_by_literal {
+    ($name:ident, $len:literal) => {
+        #[derive(SizeWith)]
+        struct $name {
+            a: [u8; $len],
+        }
+    };
+}
+
+// So is a `literal` fragment.
+sized_by_literal!(GroupedLiteral, 4);
+
 fn main() {}

@@ -55,7 +55,8 @@ field_model model_field(const tokens& in, const field& f, std::size_t position) 
 std::vector<std::string_view> lifetime_names(const tokens& in) {
   std::vector<std::string_view> names;
   for (std::size_t i = 0; i + 1 < in.size(); ++i) {
-    if (is_punct(in[i], '\'') && in[i].joint && in[i + 1].kind == token_kind::ident) names.push_back(in[i + 1].text);
+    if (is_punct(in[i], '\'') && in[i].joint && in[i + 1].kind == token_kind::ident)
+      names.push_back(unraw(in[i + 1].text));
   }
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
@@ -82,7 +83,7 @@ bool has_type_params(const generics& g) {
 
 bool declares_lifetime(const model& m, std::string_view name) {
   return std::any_of(m.gen.params.begin(), m.gen.params.end(), [&](const generic_param& p) {
-    return p.kind == param_kind::lifetime && p.name.size() == 2 && m.in[p.name.begin + 1].text == name;
+    return p.kind == param_kind::lifetime && lifetime_name(m.in, p.name) == name;
   });
 }
 

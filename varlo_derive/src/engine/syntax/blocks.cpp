@@ -4,8 +4,9 @@ namespace varlo {
 
 namespace {
 
-// "let pat [: T] [= expr [else { .. }]];", at `let`.
-bool parse_let(parser& p) {
+// "let pat [: T] [= expr [else { .. }]];", at `let`; inside a macro's `stmt` fragment, `fragment`,
+// without the ";".
+bool parse_let(parser& p, bool fragment) {
   ++p.pos;
   // Alternatives need parentheses here, unlike in `if let`.
   if (!parse_pattern(p, false)) return false;
@@ -30,7 +31,27 @@ bool parse_let(parser& p) {
       if (!parse_block(p)) return false;
     }
   }
+  if (fragment) return expect_end(p);
   return eat_punct(p, ';') || fail(p, "`;`");
+}
+
+bool parse_statements(parser& g);
+
+// The content of a macro's `stmt` or `item` fragment.
+bool parse_fragment_statement(parser& g) {
+  const std::uint32_t start = g.pos;
+  if (!parse_attrs(g, nullptr, false)) return false;
+  if (peek_ident(g, "let")) return parse_let(g, true);
+  g.pos = start;
+  return parse_statements(g);
+}
+
+// An invisible group at the start of a statement that holds a `let` or an item: a macro's `stmt`
+// or `item` fragment.
+bool peek_statement_group(const parser& p) {
+  if (!peek_group(p, delimiter::none)) return false;
+  parser inner = enter_group(p, p.pos);
+  return peek_ident(inner, "let") || peek_local_item(inner) || peek_punct(inner, '#');
 }
 
 // The statements of a block, inner attributes first; the last expression may go without ";".
@@ -42,7 +63,11 @@ bool parse_statements(parser& g) {
     if (!parse_attrs(g, nullptr, false)) return false;
     if (at_end(g) && g.pos != start) return fail(g, "statement after outer attribute");
     if (peek_ident(g, "let")) {
-      if (!parse_let(g)) return false;
+      if (!parse_let(g, false)) return false;
+      continue;
+    }
+    if (peek_statement_group(g)) {
+      if (!in_group(g, parse_fragment_statement)) return false;
       continue;
     }
     if (peek_local_item(g)) {
@@ -82,7 +107,8 @@ int fn_qualifiers(const parser& p) {
   if (peek_ident(p, "unsafe", i)) ++i;
   if (peek_ident(p, "extern", i)) {
     ++i;
-    if (peek_literal(p, i)) ++i;
+    std::uint32_t length = 0;
+    if (peek_literal_through(p, length, i) != nullptr) i += length;
   }
   return peek_ident(p, "fn", i) ? static_cast<int>(i) : -1;
 }

@@ -7,13 +7,16 @@ namespace varlo {
 
 namespace {
 
-// The strict and reserved words of the 2021 edition, which cannot name anything unless raw.
+// The strict and reserved words of every edition, which cannot name anything unless raw. The words
+// that the 2018 edition added (`async`, `await`, `dyn`, `try`) are identifiers in a 2015 crate, and
+// a derive cannot know the edition: the grammar reads them as names wherever their keyword
+// meaning does not apply.
 constexpr std::string_view keywords[] = {
-    "as",       "break", "const",  "continue", "crate",   "else",     "enum",   "extern", "false", "fn",     "for",
-    "if",       "impl",  "in",     "let",      "loop",    "match",    "mod",    "move",   "mut",   "pub",    "ref",
-    "return",   "self",  "Self",   "static",   "struct",  "super",    "trait",  "true",   "type",  "unsafe", "use",
-    "where",    "while", "async",  "await",    "dyn",     "abstract", "become", "box",    "do",    "final",  "macro",
-    "override", "priv",  "typeof", "unsized",  "virtual", "yield",    "try",    "_",
+    "as",    "break",    "const",  "continue", "crate",   "else",     "enum",   "extern", "false", "fn",
+    "for",   "if",       "impl",   "in",       "let",     "loop",     "match",  "mod",    "move",  "mut",
+    "pub",   "ref",      "return", "self",     "Self",    "static",   "struct", "super",  "trait", "true",
+    "type",  "unsafe",   "use",    "where",    "while",   "abstract", "become", "box",    "do",    "final",
+    "macro", "override", "priv",   "typeof",   "unsized", "virtual",  "yield",  "_",
 };
 
 // Whether token `i` lies in what `p` may read.
@@ -43,8 +46,8 @@ bool is_keyword(std::string_view word) {
 
 parser enter_group(const parser& outer, std::uint32_t open) {
   const std::uint32_t close = group_close(outer, open);
-  if (close == 0) return parser{outer.in, open, open, outer.depth + 1, {}};
-  return parser{outer.in, open + 1, close, outer.depth + 1, {}};
+  if (close == 0) return parser{outer.in, open, open, outer.depth + 1, {}, outer.nesting};
+  return parser{outer.in, open + 1, close, outer.depth + 1, {}, outer.nesting};
 }
 
 std::uint32_t group_close(const parser& p, std::uint32_t open) {
@@ -136,15 +139,53 @@ bool peek_literal(const parser& p, std::uint32_t ahead) {
   return t != nullptr && t->kind == token_kind::literal;
 }
 
-bool peek_lifetime(const parser& p, std::uint32_t ahead) {
-  const token* t = peek(p, ahead + 1);
-  if (!peek_punct(p, '\'', ahead) || t == nullptr || t->kind != token_kind::ident) return false;
+std::uint32_t lifetime_length(const tokens& in, std::uint64_t i, std::uint32_t end) {
+  const std::uint64_t limit = std::min<std::uint64_t>(end, in.size());
+  // The invisible groups that wrap the lifetime open one after another and close right after it.
+  std::uint64_t j = i;
+  while (j < limit && is_open(in[j], delimiter::none)) ++j;
+  if (j + 1 >= limit || !is_punct(in[j], '\'') || in[j + 1].kind != token_kind::ident) return 0;
   // Keywords cannot name a lifetime, except the two that rustc reserves for it.
-  return !is_keyword(t->text) || t->text == "static" || t->text == "_";
+  const std::string& name = in[j + 1].text;
+  if (is_keyword(name) && name != "static" && name != "_") return 0;
+  const std::uint64_t wraps = j - i;
+  if (j + 2 + wraps > limit) return 0;
+  for (std::uint64_t o = i; o < j; ++o) {
+    const std::uint64_t close = j + 2 + (j - 1 - o);
+    if (in[o].jump <= 0 || o + std::uint64_t(in[o].jump) != close || in[close].kind != token_kind::close) return 0;
+  }
+  return static_cast<std::uint32_t>(2 + 2 * wraps);
+}
+
+std::uint32_t lifetime_length(const parser& p, std::uint32_t ahead) {
+  return lifetime_length(p.in, std::uint64_t(p.pos) + ahead, p.end);
+}
+
+bool peek_lifetime(const parser& p, std::uint32_t ahead) {
+  return lifetime_length(p, ahead) != 0;
 }
 
 bool peek_label(const parser& p, std::uint32_t ahead) {
-  return peek_lifetime(p, ahead) && !peek_ident(p, "static", ahead + 1) && !peek_ident(p, "_", ahead + 1);
+  const std::uint32_t length = lifetime_length(p, ahead);
+  if (length == 0) return false;
+  const std::uint32_t name = ahead + length / 2;
+  return !peek_ident(p, "static", name) && !peek_ident(p, "_", name);
+}
+
+void skip_lifetime(parser& p) {
+  p.pos += lifetime_length(p);
+}
+
+const token* peek_literal_through(const parser& p, std::uint32_t& length, std::uint32_t ahead) {
+  std::uint32_t wraps = 0;
+  while (peek_group(p, delimiter::none, ahead + wraps)) ++wraps;
+  const token* t = peek(p, ahead + wraps);
+  if (t == nullptr || t->kind != token_kind::literal) return nullptr;
+  for (std::uint32_t k = 0; k < wraps; ++k) {
+    if (group_close(p, p.pos + ahead + k) != p.pos + ahead + 2 * wraps - k) return nullptr;
+  }
+  length = 1 + 2 * wraps;
+  return t;
 }
 
 bool peek_name(const parser& p, std::uint32_t ahead) {
@@ -199,7 +240,7 @@ bool lift(parser& outer, parser& inner) {
 
 bool eat_lifetime(parser& p) {
   if (!peek_lifetime(p)) return fail(p, "lifetime");
-  p.pos += 2;
+  skip_lifetime(p);
   return true;
 }
 

@@ -114,12 +114,9 @@ bool parse_call_args(parser& p) {
   return in_group(p, [](parser& g) { return parse_expr_list(g, "`,` or `)`"); });
 }
 
-// What follows a ".": a field, a tuple index, a method call or `await`.
+// What follows a ".": a field, a tuple index, a method call or `await` (in a 2015 crate a field or
+// a method of that name).
 bool parse_member(parser& p) {
-  if (eat_ident(p, "await")) {
-    return !peek_group(p, delimiter::paren) ||
-           fail_at(p, p.pos - 1, p.pos, "incorrect use of `await`: it is not a method");
-  }
   const token* t = peek(p);
   if (t != nullptr && t->kind == token_kind::literal && is_tuple_index(t->text)) {
     ++p.pos;
@@ -206,12 +203,28 @@ bool parse_path_expr(parser& p, unsigned flags, bool& block_like) {
 
 // "'a: loop/while/for/{..}".
 bool parse_labeled(parser& p) {
-  p.pos += 2;
+  skip_lifetime(p);
   if (!peek_single_colon(p)) return fail(p, "`:`");
   ++p.pos;
   if (peek_ident(p, "loop") || peek_ident(p, "while") || peek_ident(p, "for")) return parse_loop(p);
   if (peek_block(p)) return parse_block(p);
   return fail(p, "`loop`, `while`, `for` or a block after a label");
+}
+
+// An async block or closure at the cursor, rather than a 2015 path named `async`: `async` followed by
+// `move`, "|" or a block, but not by the braces of a struct literal (`async { a: 1 }`).
+bool peek_async_expr(const parser& p) {
+  if (!peek_ident(p, "async")) return false;
+  if (peek_ident(p, "move", 1) || peek_punct(p, '|', 1)) return true;
+  if (!peek_group(p, delimiter::brace, 1)) return false;
+  const token* first = peek(p, 2);
+  const token* second = peek(p, 3);
+  if (first == nullptr || second == nullptr || second->kind != token_kind::punct) return true;
+  // A block never starts with "name:" or "name,"; a struct literal does.
+  const bool field =
+      (first->kind == token_kind::ident && !is_keyword(first->text)) || first->kind == token_kind::literal;
+  const bool colon = second->ch == ':' && !(second->joint && peek_punct(p, ':', 4));
+  return !(field && (colon || second->ch == ','));
 }
 
 // A primary expression that starts with a keyword, or `_`.
@@ -241,13 +254,21 @@ bool parse_keyword_atom(parser& p, unsigned flags, bool& block_like) {
   if (word == "move") return parse_closure(p, flags);
   if (word == "return" || word == "break" || word == "continue") {
     ++p.pos;
-    if (word != "return" && peek_label(p)) p.pos += 2;
+    if (word != "return" && peek_label(p)) skip_lifetime(p);
     // Unlike `break`, `return` takes a block as its value even where struct literals may not
     // stand; the value itself is read free of the surrounding restrictions.
     if (word == "continue" || !can_begin_expr(p, word == "return" ? 0 : flags)) return true;
     return parse_binary(p, precedence(op_kind::assign), 0, nullptr);
   }
-  if (word == "let") return fail(p, "expression, found `let` statement");
+  if (word == "let") {
+    if ((flags & let_chain) == 0) return fail(p, "expression, found `let` statement");
+    ++p.pos;
+    if (!parse_pattern(p, true)) return false;
+    if (!peek_single_eq(p)) return fail(p, "`=`");
+    ++p.pos;
+    // The scrutinee binds tighter than "&&", which goes on to the next operand of the chain.
+    return parse_binary(p, compare_prec, flags & ~let_chain, nullptr);
+  }
   if (peek_path_start(p)) return parse_path_expr(p, flags, block_like);
   return fail(p, "expression");
 }
@@ -256,10 +277,14 @@ bool parse_keyword_atom(parser& p, unsigned flags, bool& block_like) {
 bool parse_atom(parser& p, unsigned flags, bool& block_like) {
   const token* t = peek(p);
   if (t == nullptr) return fail(p, "expression");
+  if (peek_label(p)) {
+    block_like = true;
+    return parse_labeled(p);
+  }
   switch (t->kind) {
     case token_kind::literal: ++p.pos; return true;
     case token_kind::ident:
-      if (!is_keyword(t->text)) return parse_path_expr(p, flags, block_like);
+      if (!is_keyword(t->text) && !peek_async_expr(p)) return parse_path_expr(p, flags, block_like);
       return parse_keyword_atom(p, flags, block_like);
     case token_kind::open:
       switch (t->delim) {
@@ -272,10 +297,6 @@ bool parse_atom(parser& p, unsigned flags, bool& block_like) {
     case token_kind::punct:
       if (t->ch == '|') return parse_closure(p, flags);
       if (t->ch == '<' || peek_op(p, "::")) return parse_path_expr(p, flags, block_like);
-      if (peek_label(p)) {
-        block_like = true;
-        return parse_labeled(p);
-      }
       if (peek_op(p, "..")) return parse_range_rest(p, peek_binary(p), flags);
       break;
     case token_kind::close: break;
@@ -387,7 +408,8 @@ bool parse_binary(parser& p, int min, unsigned flags, bool* block_like, op_kind*
         break;
       default:
         p.pos += op.length;
-        ok = parse_binary(p, prec + 1, flags, nullptr);
+        // Only "&&" joins the operands of a let chain.
+        ok = parse_binary(p, prec + 1, op.kind == op_kind::and_ ? flags : flags & ~let_chain, nullptr);
         break;
     }
     if (!ok) return false;
@@ -442,17 +464,7 @@ bool can_begin_expr(const parser& p, unsigned flags) {
 }
 
 bool parse_condition(parser& p, unsigned flags) {
-  if (!peek_ident(p, "let")) return parse_expr_with(p, flags);
-  const std::uint32_t at = p.pos++;
-  if (!parse_pattern(p, true)) return false;
-  if (!peek_single_eq(p)) return fail(p, "`=`");
-  ++p.pos;
-  // The scrutinee binds tighter than "&&", so that a chain shows up here rather than inside it.
-  if (!parse_binary(p, compare_prec, flags, nullptr)) return false;
-  if (peek_op(p, "&&") || peek_op(p, "||")) {
-    return fail_at(p, at, p.pos + 1, "`let` chains are only allowed in Rust 2024 or later");
-  }
-  return true;
+  return parse_expr_with(p, flags | let_chain);
 }
 
 }  // namespace varlo

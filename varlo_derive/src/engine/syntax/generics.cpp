@@ -7,7 +7,7 @@ namespace {
 // "'b + 'c" after a lifetime's ":"; a trailing "+" is allowed.
 void parse_lifetime_bounds(parser& p) {
   while (peek_lifetime(p)) {
-    p.pos += 2;
+    skip_lifetime(p);
     if (!eat_punct(p, '+')) return;
   }
 }
@@ -15,15 +15,15 @@ void parse_lifetime_bounds(parser& p) {
 // Whether a bound starts at the cursor, so that an empty list can end without a message.
 bool can_begin_bound(const parser& p, bool precise) {
   return peek_lifetime(p) || peek_punct(p, '?') || peek_group(p, delimiter::paren) || peek_group(p, delimiter::none) ||
-         peek_ident(p, "for") || peek_ident(p, "async") || peek_op(p, "::") || peek_path_start(p) ||
-         (precise && peek_ident(p, "use"));
+         peek_ident(p, "for") || peek_op(p, "::") || peek_path_start(p) || (precise && peek_ident(p, "use"));
 }
 
 // "[for<..>] [async] [?] Path".
 bool parse_trait_bound(parser& p) {
   const bool binder = peek_ident(p, "for");
   if (binder && !parse_for_binder(p)) return false;
-  eat_ident(p, "async");
+  // `async Fn()`; a bound that is a path named `async` (2015) is read as that path.
+  if (peek_ident(p, "async") && (peek_path_start(p, 1) || peek_op(p, "::", 1))) ++p.pos;
   if (binder && peek_punct(p, '?')) {
     return fail_at(p, p.pos, p.pos, "`for<...>` binder not allowed with `?` trait polarity modifier");
   }
@@ -37,7 +37,7 @@ bool parse_precise_capture(parser& p) {
   if (!eat_punct(p, '<')) return fail(p, "`<`");
   while (!eat_punct(p, '>')) {
     if (peek_lifetime(p)) {
-      p.pos += 2;
+      skip_lifetime(p);
     } else if (peek_name(p) || peek_ident(p, "Self")) {
       ++p.pos;
     } else {
@@ -53,7 +53,7 @@ bool parse_bound(parser& p, bool precise) {
   nesting n(p);
   if (!n.ok) return too_deep(p);
   if (peek_lifetime(p)) {
-    p.pos += 2;
+    skip_lifetime(p);
     return true;
   }
   if (peek_group(p, delimiter::paren)) {
@@ -66,10 +66,36 @@ bool parse_bound(parser& p, bool precise) {
   return parse_trait_bound(p);
 }
 
+// Whether the "<" at the cursor opens generic parameters rather than a qualified path, by rustc's
+// rule: "<" followed by ">", "#" or `const`, or by a lifetime or an identifier and then one of
+// ">", ",", ":", "=" or "?".
+bool peek_where_params(const parser& p) {
+  if (!peek_punct(p, '<')) return false;
+  if (peek_punct(p, '>', 1) || peek_punct(p, '#', 1) || peek_ident(p, "const", 1)) return true;
+  std::uint32_t after = 0;
+  if (const std::uint32_t length = lifetime_length(p, 1); length != 0) {
+    after = 1 + length;
+  } else if (const token* t = peek(p, 1); t != nullptr && t->kind == token_kind::ident) {
+    after = 2;
+  } else {
+    return false;
+  }
+  const token* next = peek(p, after);
+  if (next == nullptr || next->kind != token_kind::punct) return false;
+  switch (next->ch) {
+    case '>':
+    case ',':
+    case '?': return true;
+    case ':': return !peek_op(p, "::", after);
+    case '=': return !peek_op(p, "==", after) && !peek_op(p, "=>", after);
+    default: return false;
+  }
+}
+
 // "'a: 'b", or "[for<..>] T: bounds".
 bool parse_where_predicate(parser& p) {
   if (peek_lifetime(p)) {
-    p.pos += 2;
+    skip_lifetime(p);
     if (!peek_single_colon(p)) return fail(p, "`:`");
     ++p.pos;
     parse_lifetime_bounds(p);
@@ -124,13 +150,14 @@ bool parse_generics(parser& p, generics& out) {
     if (!parse_attrs(p, nullptr, false)) return false;
     g.attrs = range{start, p.pos};
     std::uint32_t eq = 0;
-    if (peek_lifetime(p)) {
+    if (const std::uint32_t length = lifetime_length(p); length != 0) {
       if (past_lifetimes) {
-        return fail_at(p, p.pos, p.pos + 1, "lifetime parameters must be declared prior to type and const parameters");
+        return fail_at(p, p.pos, p.pos + length - 1,
+                       "lifetime parameters must be declared prior to type and const parameters");
       }
       g.kind = param_kind::lifetime;
-      g.name = range{p.pos, p.pos + 2};
-      p.pos += 2;
+      g.name = range{p.pos, p.pos + length};
+      p.pos += length;
       g.bounds.begin = p.pos;
       if (peek_single_colon(p)) {
         g.bounds.begin = ++p.pos;
@@ -176,8 +203,9 @@ bool parse_where(parser& p, generics& out) {
   out.where_token = p.pos;
   if (!eat_ident(p, "where")) return fail(p, "`where`");
   const std::uint32_t begin = p.pos;
-  // rustc keeps "where <" for generic parameters of the clause itself.
-  if (peek_punct(p, '<'))
+  // rustc keeps "where <" for generic parameters of the clause itself when what follows reads as
+  // a parameter list; otherwise the "<" opens a qualified path such as `<T as Tr>::X: Copy`.
+  if (peek_where_params(p))
     return fail_at(p, p.pos, p.pos, "generic parameters on `where` clauses are reserved for future use");
   while (!at_end(p) && !peek_group(p, delimiter::brace) && !peek_punct(p, ';')) {
     if (!parse_where_predicate(p)) return false;

@@ -10,12 +10,17 @@
 
 namespace varlo {
 
+// The grammar levels (a type inside a type, an operand inside an operator) that may be open at
+// once. The common shapes cost the grammar one to four levels a group, so groups that nest within
+// max_depth read; chains without groups (`&&&&T`, `- - -1`) stop here.
+inline constexpr unsigned max_nesting = 4 * max_depth;
+
 // Holds one level of grammar nesting while it lives; `ok` is false once the limit is passed.
 struct nesting {
   parser& p;
   bool ok;
-  explicit nesting(parser& q) : p(q), ok(++q.depth <= max_depth) {}
-  ~nesting() { --p.depth; }
+  explicit nesting(parser& q) : p(q), ok(++q.nesting <= max_nesting) {}
+  ~nesting() { --p.nesting; }
   nesting(const nesting&) = delete;
   nesting& operator=(const nesting&) = delete;
 };
@@ -30,10 +35,20 @@ std::uint32_t group_close(const parser& p, std::uint32_t open);
 bool peek_group(const parser& p, delimiter d, std::uint32_t ahead = 0);
 bool peek_any_group(const parser& p, std::uint32_t ahead = 0);
 bool peek_literal(const parser& p, std::uint32_t ahead = 0);
-// "'" followed by an identifier that is no keyword but `static` or `_`: a lifetime or a label.
+// "'" followed by an identifier that is no keyword but `static` or `_`: a lifetime or a label. A
+// macro's `lifetime` fragment arrives inside invisible groups, which count as part of it.
 bool peek_lifetime(const parser& p, std::uint32_t ahead = 0);
+// The tokens of the lifetime `ahead` of the cursor, its invisible groups included; 0 for none.
+std::uint32_t lifetime_length(const parser& p, std::uint32_t ahead = 0);
+// The same over a token buffer: the lifetime at `i` that ends by `end`.
+std::uint32_t lifetime_length(const tokens& in, std::uint64_t i, std::uint32_t end);
+// Moves past the lifetime at the cursor, if any.
+void skip_lifetime(parser& p);
 // A lifetime that may name a label: not 'static or '_.
 bool peek_label(const parser& p, std::uint32_t ahead = 0);
+// The literal `ahead` of the cursor, bare or inside the invisible groups of a macro's `literal` or
+// `expr` fragment, with the tokens it covers in `length`; nullptr for none.
+const token* peek_literal_through(const parser& p, std::uint32_t& length, std::uint32_t ahead = 0);
 // An identifier that may name something: no keyword, not "_".
 bool peek_name(const parser& p, std::uint32_t ahead = 0);
 // An identifier that may start a path: a name, or self, Self, super, crate, $crate.
@@ -98,6 +113,11 @@ bool parse_bounds(parser& p, bounds_mode mode, bool precise);
 // ---- types and paths (syntax_types.cpp, syntax_paths.cpp)
 
 bool parse_type_with(parser& p, bool allow_plus);
+// After a type that names a trait, with `allow_plus`: the "+ bounds" that make it a trait object
+// without `dyn` (`Tr + Send`, 2015 and 2018 style).
+bool parse_more_bounds(parser& p, bool allow_plus);
+// `dyn` at the cursor as the keyword of a trait object rather than a 2015 path named `dyn`.
+bool peek_dyn(const parser& p);
 
 enum class path_style : std::uint8_t {
   plain,  // no generic arguments: attributes, visibility, macro names
@@ -120,6 +140,7 @@ bool parse_const_arg(parser& p);
 inline constexpr unsigned no_struct = 1;   // a "{" after a path opens a block, not a struct literal
 inline constexpr unsigned stmt = 2;        // at the start of a statement or arm: a block-like expression ends it
 inline constexpr unsigned stmt_macro = 4;  // at the start of a statement: so does a macro call in braces
+inline constexpr unsigned let_chain = 8;   // in a condition: a "let" may stand as an operand of "&&"
 
 // One expression; `block_like` tells whether it was a block-like expression that ended a statement,
 // `lazy` whether its outermost operator is "&&" or "||".

@@ -14,8 +14,9 @@ struct parser {
   const tokens& in;
   std::uint32_t pos = 0;
   std::uint32_t end = 0;  // one past the last token this parser may read
-  unsigned depth = 0;
+  unsigned depth = 0;     // the groups this parser reads inside, up to max_depth
   syntax_error error;
+  unsigned nesting = 0;  // the grammar levels open on the way here, up to max_nesting
 };
 
 // A parser over the content of the group that opens at `open`, one level deeper than `outer`.

@@ -20,19 +20,21 @@ bool parse_parenthesized_args(parser& p) {
 // One generic argument: a lifetime, a type, a const argument or an associated item constraint
 // (`Item = u8`, `Item: Copy`, `Assoc<'a> = T`).
 bool parse_generic_arg(parser& p) {
-  if (peek_lifetime(p)) {
-    p.pos += 2;
+  if (const std::uint32_t length = lifetime_length(p); length != 0) {
+    // A lifetime followed by "+" starts a trait object: `Box<'a + Tr>`.
+    if (peek_punct(p, '+', length)) return parse_type_with(p, true);
+    p.pos += length;
     return true;
   }
   if (peek_literal(p) || peek_group(p, delimiter::brace) || peek_punct(p, '-') || peek_ident(p, "true") ||
       peek_ident(p, "false")) {
     return parse_const_arg(p);
   }
-  if (peek_group(p, delimiter::none) &&
-      (peek_literal(p, 1) || peek_punct(p, '-', 1) || peek_group(p, delimiter::brace, 1))) {
-    return parse_const_arg(p);
-  }
-  if (!peek_name(p)) return parse_type_with(p, true);
+  // A macro's fragment: a type, a path (which "+" bounds may follow), or an expression, literal or
+  // block that stands as a const argument. Which of them it was only the compiler knows, and it
+  // has read the fragment already.
+  if (peek_group(p, delimiter::none)) return skip_tree(p) && parse_more_bounds(p, true);
+  if (!peek_name(p) || peek_dyn(p)) return parse_type_with(p, true);
   bool plain = true;
   if (!parse_path_segment(p, path_style::type, &plain)) return false;
   if (peek_single_eq(p)) {
@@ -51,7 +53,7 @@ bool parse_generic_arg(parser& p) {
     ++p.pos;
     return skip_tree(p);
   }
-  return true;
+  return parse_more_bounds(p, true);
 }
 
 }  // namespace
@@ -82,6 +84,12 @@ bool parse_path_with(parser& p, path_style style, bool* plain) {
   bool local = true;
   bool* simple = plain != nullptr ? plain : &local;
   *simple = true;
+  // A macro's `path` fragment arrives in an invisible group.
+  if (peek_group(p, delimiter::none)) {
+    nesting n(p);
+    if (!n.ok) return too_deep(p);
+    return in_group(p, [&](parser& g) { return parse_path_with(g, style, simple) && expect_end(g); });
+  }
   eat_op(p, "::");
   if (!parse_path_segment(p, style, simple)) return false;
   while (eat_op(p, "::")) {
@@ -133,8 +141,9 @@ bool parse_const_arg(parser& p) {
     return true;
   }
   if (eat_punct(p, '-')) {
-    if (!peek_literal(p)) return fail(p, "literal");
-    ++p.pos;
+    std::uint32_t length = 0;
+    if (peek_literal_through(p, length) == nullptr) return fail(p, "literal");
+    p.pos += length;
     return true;
   }
   if (!peek_name(p)) return fail(p, "const argument: a literal, a block or an identifier");

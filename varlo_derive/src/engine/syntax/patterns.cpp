@@ -16,8 +16,9 @@ bool can_begin_range_end(const parser& p) {
 // The end of a range pattern: a literal, "-" and a literal, or a path to a constant.
 bool parse_range_end(parser& p) {
   if (eat_punct(p, '-')) {
-    if (!peek_literal(p)) return fail(p, "literal");
-    ++p.pos;
+    std::uint32_t length = 0;
+    if (peek_literal_through(p, length) == nullptr) return fail(p, "literal");
+    p.pos += length;
     return true;
   }
   if (peek_literal(p)) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "syntax/internal.hpp"
 
 namespace varlo {
@@ -15,6 +17,18 @@ std::uint32_t whole_group(const tokens& in, range r) {
 
 }  // namespace
 
+std::string_view unraw(std::string_view text) {
+  return text.starts_with("r#") ? text.substr(2) : text;
+}
+
+std::string_view lifetime_name(const tokens& in, range r) {
+  std::uint32_t i = r.begin;
+  const std::uint32_t end = std::min<std::uint32_t>(r.end, static_cast<std::uint32_t>(in.size()));
+  while (i < end && is_open(in[i], delimiter::none)) ++i;
+  if (i + 1 >= end || !is_punct(in[i], '\'') || in[i + 1].kind != token_kind::ident) return {};
+  return unraw(in[i + 1].text);
+}
+
 type_shape classify_type(const tokens& in, range type) {
   type_shape out;
   if (type.empty() || type.end > in.size()) return out;
@@ -24,7 +38,7 @@ type_shape classify_type(const tokens& in, range type) {
     std::uint32_t i = type.begin + 1;
     // In "&&T" the second "&" starts the referenced type, itself a reference.
     if (i < type.end && !is_punct(in[i], '&')) {
-      if (i + 1 < type.end && is_punct(in[i], '\'') && in[i + 1].kind == token_kind::ident) i += 2;
+      i += lifetime_length(in, i, type.end);
       if (i < type.end && is_ident(in[i], "mut")) ++i;
     }
     out.inner = range{i, type.end};

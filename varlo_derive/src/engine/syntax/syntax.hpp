@@ -93,6 +93,13 @@ struct type_shape {
 // Classifies a type range that the reader has accepted.
 type_shape classify_type(const tokens& in, range type);
 
+// An identifier's text without the "r#" of a raw identifier: `r#a` and `a` are one name.
+std::string_view unraw(std::string_view text);
+
+// The name of the lifetime written in `r` ("'a", "'r#a", or either inside invisible groups) without
+// its "'" and "r#"; empty when `r` holds no lifetime.
+std::string_view lifetime_name(const tokens& in, range r);
+
 // True for a literal token of integer kind (any radix, separators, integer suffix).
 bool is_integer_literal(const token& t);
 

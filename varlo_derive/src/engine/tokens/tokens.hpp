@@ -17,8 +17,9 @@ enum class delimiter : std::uint8_t { paren, brace, bracket, none };
 // it was copied from, so the compiler gets the original position back.
 inline constexpr std::uint32_t call_site = 0xffffffff;
 
-// Deeper nesting than this, of groups or of grammar, is a reader error rather than a stack overflow.
-inline constexpr unsigned max_depth = 128;
+// Groups nested deeper than this are a reader error (and a lexer error) rather than a stack
+// overflow. rustc itself reads a thousand levels or so; real code stays below a few dozen.
+inline constexpr unsigned max_depth = 256;
 
 struct token {
   token_kind kind = token_kind::ident;

@@ -179,7 +179,6 @@ bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, std::string&
         std::uint8_t d = 0;
         if (!read_u8(r, d)) return malformed(error, at, "truncated group open");
         if (d > std::uint8_t(delimiter::none)) return malformed(error, at, "unknown delimiter");
-        if (open.size() >= max_depth) return malformed(error, at, "groups nested too deeply");
         t.kind = token_kind::open;
         t.delim = delimiter(d);
         open.push_back(t.source);

@@ -109,7 +109,7 @@ struct small_stack_job {
 void* expand_all(void* arg) {
   auto* job = static_cast<small_stack_job*>(arg);
   for (const tokens& in : *job->inputs) {
-    for (const derive_id d : all_derives) expand(d, in);
+    for (const derive_row& d : derive_table) expand(d.id, in);
   }
   job->done = true;
   return nullptr;

@@ -3,12 +3,11 @@
 //! and a `ctx` expression in 129.
 
 #![cfg(feature = "derive")]
-#![allow(unused_parens)]
+#![allow(unused_parens, clippy::double_parens)]
 
 mod common;
 
 use common::{check_pread_pwrite, UNTOUCHED};
-use varlo::ctx::SizeWith as _;
 use varlo::{Cread, Cwrite, IOread, IOwrite, Pread, Pwrite, SizeWith, BE, LE};
 
 #[rustfmt::skip]

@@ -20,7 +20,7 @@ fn runtime_candidates(deps: &Path) -> Vec<PathBuf> {
             Some((path.metadata().ok()?.modified().ok()?, path))
         })
         .collect();
-    found.sort_by(|a, b| b.0.cmp(&a.0));
+    found.sort_by_key(|f| std::cmp::Reverse(f.0));
     found.into_iter().map(|(_, path)| path).collect()
 }
 

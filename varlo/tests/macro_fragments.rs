@@ -10,7 +10,6 @@
 mod common;
 
 use common::{check_pread_pwrite, check_read, check_write, UNTOUCHED};
-use varlo::ctx::SizeWith as _;
 use varlo::{Cread, Cwrite, Endian, IOread, IOwrite, Pread, Pwrite, SizeWith, BE, LE};
 
 /// A trait whose associated type is a field's type, named through a `path` fragment.

@@ -11,7 +11,6 @@
 
 extern crate varlo;
 
-use varlo::ctx::SizeWith;
 use varlo::{Cread, Cwrite, IOread, IOwrite, Pread, Pwrite, SizeWith, BE, LE};
 
 type dyn = u16;

@@ -37,6 +37,42 @@ std::size_t utf8_length(char lead) {
   return 1;
 }
 
+// Offset of the first byte that is not part of well-formed UTF-8 (overlong forms, surrogates and
+// code points past U+10FFFF included), or src.size(). Rust source is UTF-8, and the scanner's
+// decisions about multi-byte characters rely on it.
+std::size_t invalid_utf8_at(std::string_view src) {
+  std::size_t i = 0;
+  while (i < src.size()) {
+    const auto u = static_cast<unsigned char>(src[i]);
+    if (u < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t n = 0;
+    unsigned char low = 0x80, high = 0xbf;  // allowed range of the second byte
+    if (u >= 0xc2 && u <= 0xdf) {
+      n = 2;
+    } else if (u >= 0xe0 && u <= 0xef) {
+      n = 3;
+      if (u == 0xe0) low = 0xa0;
+      if (u == 0xed) high = 0x9f;
+    } else if (u >= 0xf0 && u <= 0xf4) {
+      n = 4;
+      if (u == 0xf0) low = 0x90;
+      if (u == 0xf4) high = 0x8f;
+    } else {
+      return i;
+    }
+    if (i + n > src.size()) return i;
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto c = static_cast<unsigned char>(src[i + k]);
+      if (k == 1 ? (c < low || c > high) : (c & 0xc0) != 0x80) return i;
+    }
+    i += n;
+  }
+  return i;
+}
+
 // What a quoted literal may hold: text (char, string), byte (b'', b"") or C string (c"").
 enum class quote_mode : std::uint8_t { text, byte, c_string };
 
@@ -511,6 +547,10 @@ bool lex(std::string_view src, tokens& out, lex_error& error, bool balanced, std
   const std::size_t first_offset = offsets ? offsets->size() : 0;
   lexer l{src, 0, out, error, offsets, balanced};
   bool ok = src.size() < std::numeric_limits<std::uint32_t>::max() || fail(l, 0, "source too large");
+  if (ok) {
+    const std::size_t bad = invalid_utf8_at(src);
+    ok = bad == src.size() || fail(l, bad, "invalid UTF-8");
+  }
   while (ok && l.pos < src.size()) ok = scan_token(l);
   if (ok && l.depth > 0) {
     const std::uint32_t open = l.open_index[l.depth - 1];

@@ -1,8 +1,9 @@
 //! The derives of the [`varlo`](https://docs.rs/varlo) binary read/write library: `Pread`,
 //! `Pwrite`, `SizeWith`, `IOread` and `IOwrite`.
 //!
-//! Depend on `varlo` rather than on this crate: it re-exports these derives beside the traits
-//! they implement, and the generated code names its items through `::varlo`.
+//! Depend on `varlo` rather than on this crate: it re-exports these derives at its root, each
+//! under the same name as a trait of its own, and the generated code names its items through
+//! `::varlo`.
 
 use proc_macro::TokenStream;
 

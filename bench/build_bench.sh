@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Measures the clean debug build of varlo_derive (with its dependencies) against a floor built the
+# same way: a one-line derive on syn 2 (features "full") + quote + proc-macro2, in a scratch crate.
+# The two builds are alternated (A B A B ...) so that both meet the same load on a shared machine;
+# CPU is user+sys of the whole cargo process tree, wall is elapsed time, and the figures are the
+# medians of each build and of the per-pair ratios A/B.
+#
+# Usage: bench/build_bench.sh [PAIRS] [MODE...]
+#   PAIRS  pairs per mode (default 7)
+#   MODE   "j10" (all CPUs, at most 10 jobs) and/or "cpu2" (taskset -c 0,1); default both.
+# BENCH_KEEP=1 keeps the scratch folder (its path is printed); CARGO_TARGET_DIR is ignored.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+pairs="${1:-7}"
+shift || true
+modes=("$@")
+[ ${#modes[@]} -gt 0 ] || modes=(j10 cpu2)
+
+scratch="$(mktemp -d)"
+if [ "${BENCH_KEEP:-0}" = 1 ]; then
+  echo "scratch: $scratch"
+else
+  trap 'rm -rf "$scratch"' EXIT
+fi
+unset CARGO_TARGET_DIR CARGO_BUILD_JOBS
+
+floor="$scratch/floor"
+mkdir -p "$floor/src"
+cat > "$floor/Cargo.toml" <<'TOML'
+[package]
+name = "floor_derive"
+version = "0.0.0"
+edition = "2021"
+publish = false
+
+[lib]
+proc-macro = true
+
+[dependencies]
+proc-macro2 = "1"
+quote = "1"
+syn = { version = "2", features = ["full"] }
+
+[workspace]
+TOML
+cat > "$floor/src/lib.rs" <<'RUST'
+#[proc_macro_derive(Floor)]
+pub fn derive_floor(input: proc_macro::TokenStream) -> proc_macro::TokenStream {
+    let name = syn::parse_macro_input!(input as syn::DeriveInput).ident;
+    proc_macro2::TokenStream::from(quote::quote!(impl #name {})).into()
+}
+RUST
+
+# Both sets of sources fetched before any timing, so that no run waits on the network.
+(cd "$floor" && cargo fetch -q)
+(cd "$root" && cargo fetch -q)
+
+# Prints "wall cpu" in seconds for one clean build: $1 = target dir, $2 = taskset CPU list or
+# "", $3 = jobs, the rest = cargo arguments.
+build_once() {
+  local target="$1" cpus="$2" jobs="$3"
+  shift 3
+  rm -rf "$target"
+  local runner=()
+  [ -z "$cpus" ] || runner=(taskset -c "$cpus")
+  local out="$scratch/time.txt"
+  if ! CARGO_TARGET_DIR="$target" /usr/bin/time -o "$out" -f "%e %U %S" \
+    "${runner[@]}" cargo build -q --offline -j "$jobs" "$@" > "$scratch/build.log" 2>&1; then
+    cat "$scratch/build.log" >&2
+    echo "build failed: cargo build $*" >&2
+    exit 1
+  fi
+  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' "$out"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { m = int((NR + 1) / 2); print (NR % 2) ? v[m] : (v[m] + v[m + 1]) / 2 }'; }
+
+for mode in "${modes[@]}"; do
+  case "$mode" in
+    j10) cpus="" jobs=10 label="all CPUs, -j 10" ;;
+    cpu2) cpus="0,1" jobs=2 label="2 CPUs (taskset -c 0,1)" ;;
+    *) echo "unknown mode $mode (j10 or cpu2)" >&2; exit 2 ;;
+  esac
+  rows="$scratch/rows-$mode.txt"
+  : > "$rows"
+  # One warm-up pair, not counted: fills the page cache with the toolchains and sources.
+  build_once "$scratch/target-a" "$cpus" "$jobs" --manifest-path "$root/Cargo.toml" -p varlo_derive > /dev/null
+  build_once "$scratch/target-b" "$cpus" "$jobs" --manifest-path "$floor/Cargo.toml" > /dev/null
+  for i in $(seq "$pairs"); do
+    a=$(build_once "$scratch/target-a" "$cpus" "$jobs" --manifest-path "$root/Cargo.toml" -p varlo_derive)
+    b=$(build_once "$scratch/target-b" "$cpus" "$jobs" --manifest-path "$floor/Cargo.toml")
+    echo "$a $b" >> "$rows"
+    echo "  $mode pair $i: varlo_derive wall ${a% *} s cpu ${a#* } s | floor wall ${b% *} s cpu ${b#* } s" >&2
+  done
+  # Columns: A wall, A cpu, B wall, B cpu.
+  aw=$(awk '{ print $1 }' "$rows" | median)
+  ac=$(awk '{ print $2 }' "$rows" | median)
+  bw=$(awk '{ print $3 }' "$rows" | median)
+  bc=$(awk '{ print $4 }' "$rows" | median)
+  rw=$(awk '{ print $1 / $3 }' "$rows" | median)
+  rc=$(awk '{ print $2 / $4 }' "$rows" | median)
+  echo "$label, $pairs pairs, medians:"
+  printf "  %-14s wall %6.2f s   cpu %6.2f s\n" varlo_derive "$aw" "$ac" floor "$bw" "$bc"
+  printf "  %-14s wall %6.2fx    cpu %6.2fx\n" "ratio A/B" "$rw" "$rc"
+done

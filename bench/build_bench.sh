@@ -8,7 +8,9 @@
 # Usage: bench/build_bench.sh [PAIRS] [MODE...]
 #   PAIRS  pairs per mode (default 7)
 #   MODE   "j10" (all CPUs, at most 10 jobs) and/or "cpu2" (taskset -c 0,1); default both.
-# BENCH_KEEP=1 keeps the scratch folder (its path is printed); CARGO_TARGET_DIR is ignored.
+# BENCH_ALSO="DIR..." times the same build of other checkouts in the same rotation (A A' ... B),
+# each against the floor, to compare variants of the build; BENCH_KEEP=1 keeps the scratch folder
+# (its path is printed); CARGO_TARGET_DIR is ignored.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 pairs="${1:-7}"
@@ -53,7 +55,9 @@ RUST
 
 # Both sets of sources fetched before any timing, so that no run waits on the network.
 (cd "$floor" && cargo fetch -q)
-(cd "$root" && cargo fetch -q)
+roots=("$root")
+for dir in ${BENCH_ALSO:-}; do roots+=("$(cd "$dir" && pwd)"); done
+for dir in "${roots[@]}"; do (cd "$dir" && cargo fetch -q); done
 
 # Prints "wall cpu" in seconds for one clean build: $1 = target dir, $2 = taskset CPU list or
 # "", $3 = jobs, the rest = cargo arguments.
@@ -81,25 +85,35 @@ for mode in "${modes[@]}"; do
     cpu2) cpus="0,1" jobs=2 label="2 CPUs (taskset -c 0,1)" ;;
     *) echo "unknown mode $mode (j10 or cpu2)" >&2; exit 2 ;;
   esac
-  rows="$scratch/rows-$mode.txt"
-  : > "$rows"
-  # One warm-up pair, not counted: fills the page cache with the toolchains and sources.
-  build_once "$scratch/target-a" "$cpus" "$jobs" --manifest-path "$root/Cargo.toml" -p varlo_derive > /dev/null
-  build_once "$scratch/target-b" "$cpus" "$jobs" --manifest-path "$floor/Cargo.toml" > /dev/null
-  for i in $(seq "$pairs"); do
-    a=$(build_once "$scratch/target-a" "$cpus" "$jobs" --manifest-path "$root/Cargo.toml" -p varlo_derive)
-    b=$(build_once "$scratch/target-b" "$cpus" "$jobs" --manifest-path "$floor/Cargo.toml")
-    echo "$a $b" >> "$rows"
-    echo "  $mode pair $i: varlo_derive wall ${a% *} s cpu ${a#* } s | floor wall ${b% *} s cpu ${b#* } s" >&2
+  # One warm-up round, not counted: fills the page cache with the toolchains and sources.
+  for k in "${!roots[@]}"; do
+    : > "$scratch/rows-$mode-$k.txt"
+    build_once "$scratch/target-$k" "$cpus" "$jobs" --manifest-path "${roots[$k]}/Cargo.toml" -p varlo_derive > /dev/null
   done
-  # Columns: A wall, A cpu, B wall, B cpu.
-  aw=$(awk '{ print $1 }' "$rows" | median)
-  ac=$(awk '{ print $2 }' "$rows" | median)
-  bw=$(awk '{ print $3 }' "$rows" | median)
-  bc=$(awk '{ print $4 }' "$rows" | median)
-  rw=$(awk '{ print $1 / $3 }' "$rows" | median)
-  rc=$(awk '{ print $2 / $4 }' "$rows" | median)
-  echo "$label, $pairs pairs, medians:"
-  printf "  %-14s wall %6.2f s   cpu %6.2f s\n" varlo_derive "$aw" "$ac" floor "$bw" "$bc"
-  printf "  %-14s wall %6.2fx    cpu %6.2fx\n" "ratio A/B" "$rw" "$rc"
+  build_once "$scratch/target-floor" "$cpus" "$jobs" --manifest-path "$floor/Cargo.toml" > /dev/null
+  for i in $(seq "$pairs"); do
+    times=()
+    for k in "${!roots[@]}"; do
+      times+=("$(build_once "$scratch/target-$k" "$cpus" "$jobs" --manifest-path "${roots[$k]}/Cargo.toml" -p varlo_derive)")
+    done
+    b=$(build_once "$scratch/target-floor" "$cpus" "$jobs" --manifest-path "$floor/Cargo.toml")
+    for k in "${!roots[@]}"; do
+      echo "${times[$k]} $b" >> "$scratch/rows-$mode-$k.txt"
+      echo "  $mode round $i ${roots[$k]}: wall ${times[$k]% *} s cpu ${times[$k]#* } s | floor wall ${b% *} s cpu ${b#* } s" >&2
+    done
+  done
+  echo "$label, $pairs rounds, medians:"
+  for k in "${!roots[@]}"; do
+    rows="$scratch/rows-$mode-$k.txt"
+    # Columns: A wall, A cpu, B wall, B cpu.
+    aw=$(awk '{ print $1 }' "$rows" | median)
+    ac=$(awk '{ print $2 }' "$rows" | median)
+    bw=$(awk '{ print $3 }' "$rows" | median)
+    bc=$(awk '{ print $4 }' "$rows" | median)
+    rw=$(awk '{ print $1 / $3 }' "$rows" | median)
+    rc=$(awk '{ print $2 / $4 }' "$rows" | median)
+    echo "  varlo_derive of ${roots[$k]}"
+    printf "    %-12s wall %6.2f s   cpu %6.2f s\n" varlo_derive "$aw" "$ac" floor "$bw" "$bc"
+    printf "    %-12s wall %6.2fx    cpu %6.2fx\n" "ratio A/B" "$rw" "$rc"
+  done
 done

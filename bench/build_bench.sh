@@ -2,8 +2,8 @@
 # Measures the clean debug build of varlo_derive (with its dependencies) against a floor built the
 # same way: a one-line derive on syn 2 (features "full") + quote + proc-macro2, in a scratch crate.
 # The two builds are alternated (A B A B ...) so that both meet the same load on a shared machine;
-# CPU is user+sys of the whole cargo process tree, wall is elapsed time, and the figures are the
-# medians of each build and of the per-pair ratios A/B.
+# CPU is user+sys of the whole cargo process tree, wall is elapsed time, instructions (with perf)
+# those of the whole tree; the figures are the medians of each build and of the per-pair ratios A/B.
 #
 # Usage: bench/build_bench.sh [PAIRS] [MODE...]
 #   PAIRS  pairs per mode (default 7)
@@ -59,7 +59,15 @@ roots=("$root")
 for dir in ${BENCH_ALSO:-}; do roots+=("$(cd "$dir" && pwd)"); done
 for dir in "${roots[@]}"; do (cd "$dir" && cargo fetch -q); done
 
-# Prints "wall cpu" in seconds for one clean build: $1 = target dir, $2 = taskset CPU list or
+# perf counts the instructions of the whole build when it can: unlike times, they do not move with
+# the machine's load, so they show what a change costs even on a busy machine.
+perf_run=()
+if command -v perf > /dev/null 2>&1 && perf stat -x, -e instructions -o "$scratch/probe.txt" true 2> /dev/null &&
+  grep -q '^[0-9]' "$scratch/probe.txt"; then
+  perf_run=(perf stat -x, -e instructions -o "$scratch/perf.txt")
+fi
+
+# Prints "wall cpu instructions" (s, s, billions; 0 without perf) for one clean build: $1 = target dir, $2 = taskset CPU list or
 # "", $3 = jobs, the rest = cargo arguments.
 build_once() {
   local target="$1" cpus="$2" jobs="$3"
@@ -68,13 +76,16 @@ build_once() {
   local runner=()
   [ -z "$cpus" ] || runner=(taskset -c "$cpus")
   local out="$scratch/time.txt"
+  echo 0 > "$scratch/perf.txt"
   if ! CARGO_TARGET_DIR="$target" /usr/bin/time -o "$out" -f "%e %U %S" \
-    "${runner[@]}" cargo build -q --offline -j "$jobs" "$@" > "$scratch/build.log" 2>&1; then
+    "${perf_run[@]}" "${runner[@]}" cargo build -q --offline -j "$jobs" "$@" > "$scratch/build.log" 2>&1; then
     cat "$scratch/build.log" >&2
     echo "build failed: cargo build $*" >&2
     exit 1
   fi
-  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' "$out"
+  local ins
+  ins=$(awk -F, '/instructions/ { print $1 / 1e9 } END { if (!NR) print 0 }' "$scratch/perf.txt" | head -1)
+  awk -v ins="${ins:-0}" '{ printf "%.3f %.3f %.2f\n", $1, $2 + $3, ins }' "$out"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { m = int((NR + 1) / 2); print (NR % 2) ? v[m] : (v[m] + v[m + 1]) / 2 }'; }
@@ -99,21 +110,19 @@ for mode in "${modes[@]}"; do
     b=$(build_once "$scratch/target-floor" "$cpus" "$jobs" --manifest-path "$floor/Cargo.toml")
     for k in "${!roots[@]}"; do
       echo "${times[$k]} $b" >> "$scratch/rows-$mode-$k.txt"
-      echo "  $mode round $i ${roots[$k]}: wall ${times[$k]% *} s cpu ${times[$k]#* } s | floor wall ${b% *} s cpu ${b#* } s" >&2
+      echo "  $mode round $i ${roots[$k]}: (wall s, cpu s, G instructions) ${times[$k]} | floor $b" >&2
     done
   done
   echo "$label, $pairs rounds, medians:"
   for k in "${!roots[@]}"; do
     rows="$scratch/rows-$mode-$k.txt"
-    # Columns: A wall, A cpu, B wall, B cpu.
-    aw=$(awk '{ print $1 }' "$rows" | median)
-    ac=$(awk '{ print $2 }' "$rows" | median)
-    bw=$(awk '{ print $3 }' "$rows" | median)
-    bc=$(awk '{ print $4 }' "$rows" | median)
-    rw=$(awk '{ print $1 / $3 }' "$rows" | median)
-    rc=$(awk '{ print $2 / $4 }' "$rows" | median)
+    # Columns: A wall, A cpu, A instructions, B wall, B cpu, B instructions.
+    col() { awk -v c="$1" '{ print $c }' "$rows" | median; }
+    ratio() { awk -v a="$1" -v b="$2" '{ print ($b > 0) ? $a / $b : 0 }' "$rows" | median; }
     echo "  varlo_derive of ${roots[$k]}"
-    printf "    %-12s wall %6.2f s   cpu %6.2f s\n" varlo_derive "$aw" "$ac" floor "$bw" "$bc"
-    printf "    %-12s wall %6.2fx    cpu %6.2fx\n" "ratio A/B" "$rw" "$rc"
+    printf "    %-12s wall %6.2f s   cpu %6.2f s   instructions %6.2f G\n" \
+      varlo_derive "$(col 1)" "$(col 2)" "$(col 3)" floor "$(col 4)" "$(col 5)" "$(col 6)"
+    printf "    %-12s wall %6.2fx    cpu %6.2fx    instructions %6.2fx\n" \
+      "ratio A/B" "$(ratio 1 4)" "$(ratio 2 5)" "$(ratio 3 6)"
   done
 done

@@ -17,8 +17,10 @@ use std::path::{Path, PathBuf};
 const OPT_LEVEL: u32 = 1;
 
 /// The most generated files the sources are spread over: each one parses the standard headers and
-/// generates their inline code again (about 1 s of CPU), so more files cost CPU to gain wall time.
-const MAX_CHUNKS: usize = 4;
+/// generates their inline code again (about 3 G instructions), so more files cost CPU to gain wall
+/// time; five are the fewest that keep the clean build under 0.8x the wall time of a derive on syn
+/// (bench/README.md).
+const MAX_CHUNKS: usize = 5;
 
 /// What the engine needs of a compiler, said whenever none is found.
 const NEEDED: &str = "varlo_derive compiles its engine with a C++20 compiler (g++ 10, clang 12 or \

@@ -43,8 +43,8 @@ fn main() {
 }
 
 /// Adds the `.cpp` files under `dir`, at any depth, to `out` as (size, path under src/engine with
-/// "/" between names), largest first and ties by path, so the grouping depends on the sources
-/// alone. `prefix` is the path of `dir` under src/engine.
+/// "/" between names), largest first and ties by path, so the grouping depends on the sources and
+/// the job count alone. `prefix` is the path of `dir` under src/engine.
 fn find_sources(dir: &Path, prefix: &str, out: &mut Vec<(u64, String)>) {
     let entries = fs::read_dir(dir).expect("the engine sources in src/engine");
     for entry in entries {

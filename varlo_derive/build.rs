@@ -23,6 +23,7 @@ const OPT_LEVEL: u32 = 1;
 const MAX_CHUNKS: usize = 5;
 
 /// What the engine needs of a compiler, said whenever none is found.
+#[cfg(not(target_env = "msvc"))]
 const NEEDED: &str = "varlo_derive compiles its engine with a C++20 compiler (g++ 10, clang 12 or \
                       later); set CXX to one, for example CXX=g++-12 or CXX=clang++-14";
 

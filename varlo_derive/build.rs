@@ -22,6 +22,10 @@ const OPT_LEVEL: u32 = 1;
 /// (bench/README.md).
 const MAX_CHUNKS: usize = 5;
 
+/// Engine sources that only the tool and the C++ tests use, left out of the proc-macro: the lexer
+/// reads Rust source text, and the proc-macro only ever gets tokens from the compiler.
+const NOT_IN_PROC_MACRO: [&str; 1] = ["tokens/lexer.cpp"];
+
 /// What the engine needs of a compiler, said whenever none is found.
 #[cfg(not(target_env = "msvc"))]
 const NEEDED: &str = "varlo_derive compiles its engine with a C++20 compiler (g++ 10, clang 12 or \
@@ -56,7 +60,7 @@ fn find_sources(dir: &Path, prefix: &str, out: &mut Vec<(u64, String)>) {
         let meta = entry.metadata().expect("a readable entry of src/engine");
         if meta.is_dir() {
             find_sources(&entry.path(), &format!("{}/", path), out);
-        } else if name.ends_with(".cpp") {
+        } else if name.ends_with(".cpp") && !NOT_IN_PROC_MACRO.contains(&path.as_str()) {
             let len = meta.len();
             let mut at = 0;
             while at < out.len() && (out[at].0 > len || (out[at].0 == len && out[at].1 < path)) {

@@ -22,6 +22,29 @@ TEST(template_text, holes_take_their_arguments_by_name) {
   EXPECT_FALSE(p[1].joint);
 }
 
+// The templates' own tokenizer splits their text as the full lexer does, joint flags included.
+TEST(template_text, splits_as_the_lexer_does) {
+  for (const char* text : {
+           "impl<'a, T: Copy> ::varlo::ctx::TryFromCtx<'a, ::varlo::Endian> for &'a S<T> where T: 'a {}",
+           "let mut tmp: [u8; 4] = [0u8.into(); 16usize]; for i in 0..tmp.len() { *offset += 1; }",
+           "#[inline] fn f(src: &'a [u8]) -> Result<(Self, usize), Self::Error> { Ok((x, *o)) }",
+           "<<T as X>::Error>::from(e)?; a != b && c <= d; x?, y",
+       }) {
+    tokens lexed = lex_ok(text);
+    for (token& t : lexed) t.source = call_site;
+    EXPECT_TOKENS(filled(text), text);
+    const tokens ours = filled(text);
+    ASSERT_EQ(ours.size(), lexed.size()) << text;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+      const token& a = ours[i];
+      const token& b = lexed[i];
+      EXPECT_TRUE(a.kind == b.kind && a.delim == b.delim && a.joint == b.joint && a.ch == b.ch && a.jump == b.jump &&
+                  a.source == b.source && a.text == b.text)
+          << text << ": token " << i;
+    }
+  }
+}
+
 TEST(template_text, mismatches_are_faults) {
   const tokens x = lex_ok("x");
   const struct {
@@ -33,6 +56,8 @@ TEST(template_text, mismatches_are_faults) {
       {"let $name = 1;", true, "argument `value` has no hole"},
       {"let $ = 1;", false, "`$` without a hole name"},
       {"{ let $name = 1;", false, "does not lex"},
+      {"let $name = \"text\";", false, "does not lex"},
+      {"let $name = 1; }", false, "does not lex"},
   };
   for (const auto& c : cases) {
     try {

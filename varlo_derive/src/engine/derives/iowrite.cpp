@@ -15,25 +15,25 @@ constexpr std::string_view into_ctx_head = "#[inline] fn into_ctx(self, __varlo_
 }  // namespace
 
 expansion impl_into_ctx(const model& m) {
+  // Each statement ends in ";", the array's loop too.
+  const template_tokens array = prepare(R"(
+      let __varlo_size = ::varlo::export::mem::size_of::<$element>();
+      for __varlo_i in 0..self.$accessor.len() {
+        __varlo_dst.cwrite_with(self.$accessor[__varlo_i], *__varlo_offset, $context);
+        *__varlo_offset += __varlo_size;
+      } ;)");
+  const template_tokens value = prepare(R"(
+      __varlo_dst.cwrite_with(self.$accessor, *__varlo_offset, $context);
+      *__varlo_offset += ::varlo::export::mem::size_of::<$type>(); ;)");
   tokens writes;
+  writes.reserve(m.fields.size() * (value.toks.size() + 8));
   for (const field_model& f : m.fields) {
     const token_span context = context_of(m, f);
-    tokens write;
     if (f.shape.kind == type_kind::array) {
-      write = filled(R"(
-          let __varlo_size = ::varlo::export::mem::size_of::<$element>();
-          for __varlo_i in 0..self.$accessor.len() {
-            __varlo_dst.cwrite_with(self.$accessor[__varlo_i], *__varlo_offset, $context);
-            *__varlo_offset += __varlo_size;
-          })",
-                     {{"element", slice(m.in, f.shape.inner)}, {"accessor", f.accessor}, {"context", context}});
+      fill(writes, array, {{"element", slice(m.in, f.shape.inner)}, {"accessor", f.accessor}, {"context", context}});
     } else {
-      write = filled(R"(
-          __varlo_dst.cwrite_with(self.$accessor, *__varlo_offset, $context);
-          *__varlo_offset += ::varlo::export::mem::size_of::<$type>();)",
-                     {{"accessor", f.accessor}, {"context", context}, {"type", slice(m.in, f.type)}});
+      fill(writes, value, {{"accessor", f.accessor}, {"context", context}, {"type", slice(m.in, f.type)}});
     }
-    fill(writes, "$write;", {{"write", write}});
   }
 
   const std::string lifetime = borrow_lifetime(m);

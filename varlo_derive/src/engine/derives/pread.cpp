@@ -6,12 +6,6 @@ namespace varlo {
 
 namespace {
 
-// "name: __varlo_src.gread_with::<Type>(__varlo_offset, ctx)?", the type taken out of any invisible groups.
-tokens impl_field(const model& m, const field_model& f) {
-  return filled("$accessor: __varlo_src.gread_with::<$type>(__varlo_offset, $context)?",
-                {{"accessor", f.accessor}, {"type", slice(m.in, f.bare_type)}, {"context", context_of(m, f)}});
-}
-
 constexpr std::string_view pread_bound =
     "$T: ::varlo::ctx::TryFromCtx<'a, ::varlo::Endian, Error = ::varlo::Error> + ::std::marker::Copy, "
     "::varlo::Error: ::std::convert::From<<$T as ::varlo::ctx::TryFromCtx<'a, ::varlo::Endian>>::Error>, "
@@ -20,8 +14,14 @@ constexpr std::string_view pread_bound =
 }  // namespace
 
 expansion impl_struct(const model& m) {
+  // "name: __varlo_src.gread_with::<Type>(__varlo_offset, ctx)?," for each field, the type taken out
+  // of any invisible groups.
+  const template_tokens field = prepare("$accessor: __varlo_src.gread_with::<$type>(__varlo_offset, $context)? ,");
   tokens fields;
-  for (const field_model& f : m.fields) fill(fields, "$init,", {{"init", impl_field(m, f)}});
+  fields.reserve(m.fields.size() * (field.toks.size() + 4));
+  for (const field_model& f : m.fields) {
+    fill(fields, field, {{"accessor", f.accessor}, {"type", slice(m.in, f.bare_type)}, {"context", context_of(m, f)}});
+  }
   // A declaration that names its own 'a is read with that lifetime, so it can borrow from the input.
   const tokens lifetime = declares_lifetime(m, "a") ? tokens{} : filled("'a,");
   const tokens args = type_args(m);

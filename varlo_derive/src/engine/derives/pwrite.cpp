@@ -6,34 +6,38 @@ namespace varlo {
 
 namespace {
 
-// The statement that writes one field, chosen by the field's type (invisible groups looked through):
-// an array element by element, a reference as it is, a slice reference with the unit context.
-expansion impl_pwrite_field(const model& m, const field_model& f) {
+// The statements that write one field, each ending in ";", prepared once per expansion.
+struct write_templates {
+  template_tokens array = prepare(R"(
+      for __varlo_i in 0..$length {
+        __varlo_dst.gwrite_with(&self.$accessor[__varlo_i], __varlo_offset, $context)?;
+      } ;)");
+  template_tokens slice_reference = prepare("__varlo_dst.gwrite_with(self.$accessor, __varlo_offset, ())? ;");
+  template_tokens reference = prepare("__varlo_dst.gwrite_with(self.$accessor, __varlo_offset, $context)? ;");
+  template_tokens value = prepare("__varlo_dst.gwrite_with(&self.$accessor, __varlo_offset, $context)? ;");
+};
+
+// Appends the statement that writes one field, chosen by the field's type (invisible groups looked
+// through): an array element by element, a reference as it is, a slice reference with the unit
+// context; or gives the stop of an array whose length cannot be read.
+std::optional<std::string> write_field(tokens& out, const write_templates& t, const model& m, const field_model& f) {
   const token_span context = context_of(m, f);
   switch (f.bare_shape.kind) {
     case type_kind::array: {
-      if (auto stop = length_stop(f.bare_length, "Pwrite derive with bad array constexpr")) return stopped(*stop);
+      if (auto stop = length_stop(f.bare_length, "Pwrite derive with bad array constexpr")) return stop;
       const token length = make_usize(f.bare_length.value);
-      return {filled(R"(
-                  for __varlo_i in 0..$length {
-                    __varlo_dst.gwrite_with(&self.$accessor[__varlo_i], __varlo_offset, $context)?;
-                  })",
-                     {{"length", one(length)}, {"accessor", f.accessor}, {"context", context}}),
-              std::nullopt};
+      fill(out, t.array, {{"length", one(length)}, {"accessor", f.accessor}, {"context", context}});
+      return std::nullopt;
     }
     case type_kind::reference:
       // A slice is written with the unit context; only a malformed attribute still reports here.
       if (f.slice_reference && !(f.ctx && f.ctx->malformed)) {
-        return {filled("__varlo_dst.gwrite_with(self.$accessor, __varlo_offset, ())?", {{"accessor", f.accessor}}),
-                std::nullopt};
+        fill(out, t.slice_reference, {{"accessor", f.accessor}});
+      } else {
+        fill(out, t.reference, {{"accessor", f.accessor}, {"context", context}});
       }
-      return {filled("__varlo_dst.gwrite_with(self.$accessor, __varlo_offset, $context)?",
-                     {{"accessor", f.accessor}, {"context", context}}),
-              std::nullopt};
-    default:
-      return {filled("__varlo_dst.gwrite_with(&self.$accessor, __varlo_offset, $context)?",
-                     {{"accessor", f.accessor}, {"context", context}}),
-              std::nullopt};
+      return std::nullopt;
+    default: fill(out, t.value, {{"accessor", f.accessor}, {"context", context}}); return std::nullopt;
   }
 }
 
@@ -87,11 +91,11 @@ tokens by_value_where(const model& m, const tokens& args) {
 }  // namespace
 
 expansion impl_try_into_ctx(const model& m) {
+  const write_templates templates;
   tokens writes;
+  writes.reserve(m.fields.size() * (templates.value.toks.size() + 4));
   for (const field_model& f : m.fields) {
-    expansion write = impl_pwrite_field(m, f);
-    if (write.stop) return write;
-    fill(writes, "$write;", {{"write", write.items}});
+    if (auto stop = write_field(writes, templates, m, f)) return stopped(std::move(*stop));
   }
 
   const std::string lifetime = borrow_lifetime(m);

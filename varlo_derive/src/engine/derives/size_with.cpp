@@ -5,17 +5,26 @@
 namespace varlo {
 
 expansion size_with(const model& m) {
+  const template_tokens array = prepare("+ ($length * <$element>::size_with($context))");
+  const template_tokens value = prepare("+ <$type>::size_with($context)");
+  const template_tokens reference = prepare("&$expr");
   tokens terms;
+  terms.reserve(m.fields.size() * (value.toks.size() + 4));
+  tokens context;
   for (const field_model& f : m.fields) {
     // The method's context is a reference; a field's own expression is a value.
-    const tokens context = f.ctx ? filled("&$expr", {{"expr", f.ctx->toks}}) : m.ctx_ident;
+    context.clear();
+    if (f.ctx) {
+      fill(context, reference, {{"expr", f.ctx->toks}});
+    } else {
+      append(context, m.ctx_ident);
+    }
     if (f.shape.kind == type_kind::array) {
       if (auto stop = length_stop(f.length, "SizeWith derive with bad array constexpr")) return stopped(*stop);
       const token length = make_usize(f.length.value);
-      fill(terms, "+ ($length * <$element>::size_with($context))",
-           {{"length", one(length)}, {"element", slice(m.in, f.shape.inner)}, {"context", context}});
+      fill(terms, array, {{"length", one(length)}, {"element", slice(m.in, f.shape.inner)}, {"context", context}});
     } else {
-      fill(terms, "+ <$type>::size_with($context)", {{"type", slice(m.in, f.type)}, {"context", context}});
+      fill(terms, value, {{"type", slice(m.in, f.type)}, {"context", context}});
     }
   }
   return {filled(R"(

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tokens/tokens.hpp"
 
@@ -25,9 +26,28 @@ struct template_fault : std::logic_error {
   using std::logic_error::logic_error;
 };
 
-// Appends the tokens of `text`, made at the call site, with each `$name` replaced by the argument
-// of that name; every hole needs an argument and every argument a hole, or it throws
-// template_fault.
+// A template's text split into tokens once, so that a loop over the fields fills it without
+// reading the text again. Each hole is an ident token holding its name, listed in `holes`.
+struct template_tokens {
+  std::string_view text;  // for fault messages
+  tokens toks;
+  std::vector<std::uint32_t> holes;  // indices in `toks`, ascending
+};
+
+// Groups in a template nest at most this deep; a deeper one is a fault.
+inline constexpr unsigned max_template_depth = 32;
+
+// The tokens of `text`, which only the engine writes: identifiers, integer literals with their
+// suffixes, puncts, delimiters, lifetimes and `$name` holes, split as the compiler would split
+// them, each made at the call site. Anything else, unbalanced delimiters, or a `$` without a name
+// throws template_fault.
+template_tokens prepare(std::string_view text);
+
+// Appends `t` with each hole replaced by the argument of that name; every hole needs an argument
+// and every argument a hole, or it throws template_fault.
+void fill(tokens& out, const template_tokens& t, std::initializer_list<hole> holes = {});
+
+// `fill` of the template of `text`, prepared for this call alone.
 void fill(tokens& out, std::string_view text, std::initializer_list<hole> holes = {});
 
 // The tokens of `text` filled as by `fill`.

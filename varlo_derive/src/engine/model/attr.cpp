@@ -1,7 +1,6 @@
 #include "model/attr.hpp"
 
 #include "syntax/parser.hpp"
-#include "tokens/lexer.hpp"
 
 namespace varlo {
 
@@ -93,15 +92,28 @@ std::optional<context_expr> custom_ctx(const tokens& in, const field& f) {
 }
 
 tokens error_tokens(const syntax_error& error) {
-  tokens out;
-  lex_error lexing;
-  lex("::core::compile_error! {}", out, lexing);
-  token message;
-  message.kind = token_kind::literal;
-  message.text = string_literal(error.message);
-  out.insert(out.end() - 1, std::move(message));
-  out[out.size() - 3].jump = 2;
-  out.back().jump = -2;
+  // "::core::compile_error! { "message" }", made token by token: the proc-macro has no lexer.
+  tokens out(10);
+  const auto punct = [&](std::size_t i, char c, bool joint) {
+    out[i].kind = token_kind::punct;
+    out[i].ch = c;
+    out[i].joint = joint;
+  };
+  punct(0, ':', true);
+  punct(1, ':', false);
+  out[2].text = "core";
+  punct(3, ':', true);
+  punct(4, ':', false);
+  out[5].text = "compile_error";
+  punct(6, '!', false);
+  out[7].kind = token_kind::open;
+  out[7].delim = delimiter::brace;
+  out[7].jump = 2;
+  out[8].kind = token_kind::literal;
+  out[8].text = string_literal(error.message);
+  out[9].kind = token_kind::close;
+  out[9].delim = delimiter::brace;
+  out[9].jump = -2;
   // The path takes the position of the error's first token and the group that of its last, so the
   // compiler underlines the whole offending syntax.
   for (token& t : out) t.source = error.first;

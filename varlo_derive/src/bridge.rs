@@ -22,7 +22,7 @@ extern "C" {
 
 /// The engine's name for derive id `id`, for checking the registry against the engine's table.
 #[cfg(test)]
-pub fn engine_name_of_id(id: u32) -> Option<String> {
+pub(crate) fn engine_name_of_id(id: u32) -> Option<String> {
     // SAFETY: the engine returns null or a pointer to a static NUL-terminated name.
     let name = unsafe { varlo_derive_name(id) };
     if name.is_null() {
@@ -34,7 +34,7 @@ pub fn engine_name_of_id(id: u32) -> Option<String> {
 }
 
 #[cfg(test)]
-pub fn engine_name(derive: Derive) -> Option<String> {
+pub(crate) fn engine_name(derive: Derive) -> Option<String> {
     engine_name_of_id(derive as u32)
 }
 
@@ -78,7 +78,7 @@ struct Entries {
 
 /// Runs one derive on the tokens of one declaration; a stop of the expansion panics with its
 /// message, which the compiler reports at the derive.
-pub fn expand(derive: Derive, input: TokenStream) -> TokenStream {
+pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
     let mut records = Vec::new();
     let entries = encode_input(input, &mut records);
     let mut raw = RawResult {

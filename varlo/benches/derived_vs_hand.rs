@@ -75,17 +75,29 @@ macro_rules! put {
     }};
 }
 
+/// The first `N` bytes of `src`: the hand-written code's one length check.
+fn head<const N: usize>(src: &[u8]) -> Result<&[u8; N], Error> {
+    match src.get(..N) {
+        Some(head) => Ok(head.try_into().unwrap()),
+        None => Err(Error::TooBig {
+            size: N,
+            len: src.len(),
+        }),
+    }
+}
+
+/// The first `N` bytes of `dst`, as `head` does for reading.
+fn head_mut<const N: usize>(dst: &mut [u8]) -> Result<&mut [u8; N], Error> {
+    let len = dst.len();
+    match dst.get_mut(..N) {
+        Some(head) => Ok(head.try_into().unwrap()),
+        None => Err(Error::TooBig { size: N, len }),
+    }
+}
+
 /// What a careful person writes for the ELF header: one length check, then fixed positions.
 fn hand_read_elf(src: &[u8], ctx: Endian) -> Result<ElfHeader, Error> {
-    let b: &[u8; 64] = match src.get(..64) {
-        Some(head) => head.try_into().unwrap(),
-        None => {
-            return Err(Error::TooBig {
-                size: 64,
-                len: src.len(),
-            })
-        }
-    };
+    let b: &[u8; 64] = head(src)?;
     let le = ctx.is_little();
     Ok(ElfHeader {
         ident: b[..16].try_into().unwrap(),
@@ -106,11 +118,7 @@ fn hand_read_elf(src: &[u8], ctx: Endian) -> Result<ElfHeader, Error> {
 }
 
 fn hand_write_elf(h: &ElfHeader, dst: &mut [u8], ctx: Endian) -> Result<usize, Error> {
-    let len = dst.len();
-    let b: &mut [u8; 64] = match dst.get_mut(..64) {
-        Some(head) => head.try_into().unwrap(),
-        None => return Err(Error::TooBig { size: 64, len }),
-    };
+    let b: &mut [u8; 64] = head_mut(dst)?;
     let le = ctx.is_little();
     b[..16].copy_from_slice(&h.ident);
     put!(b, 16, h.kind, le);
@@ -130,15 +138,7 @@ fn hand_write_elf(h: &ElfHeader, dst: &mut [u8], ctx: Endian) -> Result<usize, E
 }
 
 fn hand_read_packet(src: &[u8], ctx: Endian) -> Result<Packet, Error> {
-    let b: &[u8; 40] = match src.get(..40) {
-        Some(head) => head.try_into().unwrap(),
-        None => {
-            return Err(Error::TooBig {
-                size: 40,
-                len: src.len(),
-            })
-        }
-    };
+    let b: &[u8; 40] = head(src)?;
     let le = ctx.is_little();
     let address = |at: usize| Address {
         host: get!(b, at, u32, le),
@@ -163,11 +163,7 @@ fn hand_read_packet(src: &[u8], ctx: Endian) -> Result<Packet, Error> {
 }
 
 fn hand_write_packet(p: &Packet, dst: &mut [u8], ctx: Endian) -> Result<usize, Error> {
-    let len = dst.len();
-    let b: &mut [u8; 40] = match dst.get_mut(..40) {
-        Some(head) => head.try_into().unwrap(),
-        None => return Err(Error::TooBig { size: 40, len }),
-    };
+    let b: &mut [u8; 40] = head_mut(dst)?;
     let le = ctx.is_little();
     b[0] = p.version;
     b[1] = p.kind;

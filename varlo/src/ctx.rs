@@ -149,7 +149,9 @@ pub trait FromCtx<Ctx: Copy = ()> {
         Self: Sized,
     {
         match src.get(offset..) {
-            Some(rest) => Self::from_ctx(rest, ctx),
+            Some(rest) => {
+                crate::room::with_room!(Self, rest.len(), Self::from_ctx(rest, ctx))
+            }
             None => crate::error::offset_past_the_end("cread_with", offset, src.len()),
         }
     }
@@ -196,7 +198,9 @@ pub trait IntoCtx<Ctx: Copy = ()>: Sized {
     fn into_ctx_at(self, dst: &mut [u8], offset: usize, ctx: Ctx) {
         let len = dst.len();
         match dst.get_mut(offset..) {
-            Some(rest) => self.into_ctx(rest, ctx),
+            Some(rest) => {
+                crate::room::with_room!(Self, rest.len(), self.into_ctx(rest, ctx))
+            }
             None => crate::error::offset_past_the_end("cwrite_with", offset, len),
         }
     }

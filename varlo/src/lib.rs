@@ -153,6 +153,7 @@ mod error;
 mod numbers;
 mod pread;
 mod pwrite;
+mod room;
 
 pub use cread::Cread;
 pub use cwrite::Cwrite;

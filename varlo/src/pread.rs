@@ -99,10 +99,16 @@ impl<Ctx: Copy, E: From<Error>> Pread<Ctx, E> for [u8] {
             Some(src) => src,
             None => return Err(Error::BadOffset(offset).into()),
         };
-        match N::try_from_ctx(src, ctx) {
-            Ok((n, _)) => Ok(n),
-            Err(err) => Err(err),
-        }
+        // The value leaves the result inside each copy, so that both put it straight
+        // where the caller wants it.
+        crate::room::with_room!(
+            N,
+            src.len(),
+            match N::try_from_ctx(src, ctx) {
+                Ok((n, _)) => Ok(n),
+                Err(err) => Err(err),
+            }
+        )
     }
 
     #[inline(always)]
@@ -115,13 +121,17 @@ impl<Ctx: Copy, E: From<Error>> Pread<Ctx, E> for [u8] {
             Some(src) => src,
             None => return Err(Error::BadOffset(*offset).into()),
         };
-        match N::try_from_ctx(src, ctx) {
-            Ok((n, size)) => {
-                *offset += size;
-                Ok(n)
+        crate::room::with_room!(
+            N,
+            src.len(),
+            match N::try_from_ctx(src, ctx) {
+                Ok((n, size)) => {
+                    *offset += size;
+                    Ok(n)
+                }
+                Err(err) => Err(err),
             }
-            Err(err) => Err(err),
-        }
+        )
     }
 }
 

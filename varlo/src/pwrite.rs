@@ -108,7 +108,7 @@ impl<Ctx: Copy, E: From<Error>> Pwrite<Ctx, E> for [u8] {
         ctx: Ctx,
     ) -> Result<usize, E> {
         match self.get_mut(offset..) {
-            Some(dst) => n.try_into_ctx(dst, ctx),
+            Some(dst) => crate::room::with_room!(N, dst.len(), n.try_into_ctx(dst, ctx)),
             None => Err(Error::BadOffset(offset).into()),
         }
     }

@@ -104,6 +104,34 @@ fn empty_structs_read_nothing() {
     );
 }
 
+/// Every short input fails at the first field that does not fit, with that field's size and the
+/// bytes left for it. `Named` takes 15 bytes and 16 in memory, so its exact input is shorter than
+/// the struct, and the longer inputs are at least as long.
+#[test]
+fn short_inputs_fail_at_the_field_that_does_not_fit() {
+    let bytes: Vec<u8> = (1..=20).collect();
+    let fields = [(0, 1), (1, 2), (3, 4), (7, 8)];
+    for len in 0..15 {
+        let (at, size) = fields
+            .into_iter()
+            .find(|(at, size)| at + size > len)
+            .unwrap();
+        let want = Err(Error::TooBig {
+            size,
+            len: len - at,
+        });
+        assert_eq!(bytes[..len].pread_with::<Named>(0, LE), want, "{len} bytes");
+        let offset = &mut 3;
+        assert_eq!(bytes[..len + 3].gread_with::<Named>(offset, LE), want);
+        assert_eq!(*offset, 3, "offset after {len} bytes");
+    }
+    for len in [15, 16, 20] {
+        let offset = &mut 0;
+        let named = bytes[..len].gread_with::<Named>(offset, BE).unwrap();
+        assert_eq!((named.a, named.d, *offset), (1, 0x0809_0a0b_0c0d_0e0f, 15));
+    }
+}
+
 #[derive(Debug, PartialEq, Pread)]
 struct Contexts {
     plain: u16,

@@ -71,6 +71,36 @@ fn what_is_read_is_written_back_in_both_orders() {
     check_pread_pwrite(&value, &nested, LE);
 }
 
+/// Into every short buffer a write fails at the first field that does not fit, with that field's
+/// size and the bytes left for it, having written the fields before it. `Header` takes 16 bytes,
+/// as much as in memory; its array fields are written element by element.
+#[test]
+fn short_buffers_fail_at_the_field_that_does_not_fit() {
+    let bytes = *b"VRLO\x00\x01\x01\x02\x03\x04\x0b\x0a\x11\x22\x33\x44";
+    let fields = [0, 1, 2, 3, 4, 6, 10, 12, 14, 16];
+    for len in 0..16 {
+        let i = fields.iter().rposition(|&at| at <= len).unwrap();
+        let (at, size) = (fields[i], fields[i + 1] - fields[i]);
+        let want = Err(Error::TooBig {
+            size,
+            len: len - at,
+        });
+        let mut by_ref = [UNTOUCHED; 16];
+        assert_eq!(by_ref[..len].pwrite_with(&header(1), 0, BE), want, "{len}");
+        let mut by_value = [UNTOUCHED; 16];
+        let offset = &mut 0;
+        assert_eq!(by_value[..len].gwrite_with(header(1), offset, BE), want);
+        assert_eq!(*offset, 0, "offset after {len} bytes");
+        for out in [by_ref, by_value] {
+            assert_eq!(out[..at], bytes[..at], "written before {len}");
+            assert!(out[at..].iter().all(|&b| b == UNTOUCHED), "{out:?}");
+        }
+    }
+    let mut out = [0u8; 16];
+    assert_eq!(out.pwrite_with(&header(1), 0, BE), Ok(16));
+    assert_eq!(out, bytes);
+}
+
 #[test]
 fn empty_structs_write_nothing() {
     for ctx in [LE, BE] {

@@ -1,0 +1,50 @@
+//! One length check that stands for a derived struct's many.
+//!
+//! A derived read or write checks each field as it reaches it, since a short buffer must fail at
+//! the first field that does not fit, with that field's error. The optimizer cannot merge those
+//! checks, and each keeps its field in a block of its own, which also stops the vectorizer. So
+//! the calls that start a value run it in one of two copies, chosen by one check of the room left
+//! against the value's in-memory size: in the first the optimizer knows the room is there, and the
+//! field checks of a struct whose fields fill its size fold away; the second, out of line, is the
+//! same code without that knowledge. Both copies do the same thing, so results, errors, panics and
+//! what is written before a failure are those of the code alone.
+
+/// Evaluates `$run`, which reads or writes a `$t` where `$room` bytes remain, knowing in the usual
+/// case that `$room` is at least the in-memory size of `$t`.
+///
+/// The out-of-line copy is a closure built in its own branch, so the inline copy reads the value
+/// where it lies rather than from a capture both would share.
+macro_rules! with_room {
+    ($t:ty, $room:expr, $run:expr) => {
+        if !$crate::room::Room::<$t>::SPLITS || $room >= ::core::mem::size_of::<$t>() {
+            $run
+        } else {
+            $crate::room::short(move || $run)
+        }
+    };
+}
+
+pub(crate) use with_room;
+
+/// Which values get the second copy, as a constant so that even an unoptimized build leaves
+/// out the copy where it has none.
+pub(crate) struct Room<T>(core::marker::PhantomData<T>);
+
+impl<T> Room<T> {
+    /// A value no bigger than a pointer is a single number, whose own check is this one, or a
+    /// reference, whose size says nothing of what it writes. A value of more than a page is an
+    /// array or holds one, which checks its length once already, and an unoptimized build would
+    /// hold it once more on the stack for each copy.
+    pub(crate) const SPLITS: bool = {
+        let size = core::mem::size_of::<T>();
+        size > core::mem::size_of::<usize>() && size <= 4096
+    };
+}
+
+/// The copy for less room than the value's size: a short buffer, padding, or fields whose bytes
+/// are fewer than their size in memory.
+#[cold]
+#[inline(never)]
+pub(crate) fn short<R>(run: impl FnOnce() -> R) -> R {
+    run()
+}

@@ -7,8 +7,7 @@
 
 mod common;
 
-use common::{check_pread_pwrite, UNTOUCHED};
-use varlo::ctx::IntoCtx;
+use common::{check_pread_pwrite, check_stream, UNTOUCHED};
 use varlo::{Cread, Cwrite, Endian, IOread, Pread, SizeWith, BE, LE};
 
 mod scope {
@@ -54,29 +53,18 @@ fn items_named_like_generated_locals_leave_the_derives_working() {
     for (bytes, ctx) in [(le, LE), (be, BE)] {
         assert_eq!(Fields::size_with(&ctx), bytes.len(), "size with {ctx:?}");
         check_pread_pwrite(&VALUE, &bytes, ctx);
-        check_stream(&bytes, ctx);
+        check_fields_stream(&bytes, ctx);
     }
 }
 
-/// IOread and IOwrite on `bytes`: read, then written by value and borrowed.
-fn check_stream(bytes: &[u8], ctx: Endian) {
+/// IOread and IOwrite on `bytes`, which are as long as the struct in memory: read, then written
+/// borrowed and by value, and by value at an offset.
+fn check_fields_stream(bytes: &[u8], ctx: Endian) {
     assert_eq!(std::mem::size_of::<Fields>(), bytes.len());
-    assert_eq!(
-        bytes.cread_with::<Fields>(0, ctx),
-        VALUE,
-        "read with {ctx:?}"
-    );
+    check_stream(VALUE, bytes, ctx);
     let mut out = vec![UNTOUCHED; bytes.len() + 1];
     out.cwrite_with(VALUE, 1, ctx);
     assert_eq!(&out[1..], bytes, "written by value with {ctx:?}");
-    out.fill(UNTOUCHED);
-    (&VALUE).into_ctx(&mut out, ctx);
-    assert_eq!(&out[..bytes.len()], bytes, "written borrowed with {ctx:?}");
-    assert_eq!(
-        out[bytes.len()],
-        UNTOUCHED,
-        "written past the end with {ctx:?}"
-    );
 }
 
 /// Both the derive list and the expression come from the caller.

@@ -6,8 +6,8 @@
 
 mod common;
 
-use common::{check_pread_pwrite, UNTOUCHED};
-use varlo::ctx::{FromCtx, IntoCtx};
+use common::{check_pread_pwrite, check_stream, UNTOUCHED};
+use varlo::ctx::FromCtx;
 use varlo::{Cread, Cwrite, Endian, IOread, IOwrite, Pread, Pwrite, SizeWith, BE, LE};
 
 #[derive(Debug, PartialEq, Clone, Copy, IOread, IOwrite)]
@@ -54,27 +54,6 @@ const RECORD: Record = Record {
     level: -2,
     rest: [9],
 };
-
-/// Reads `value` from `bytes` and writes it back, borrowed and by value, over the whole buffer.
-fn check_stream<T>(value: T, bytes: &[u8], ctx: Endian)
-where
-    T: FromCtx<Endian> + IntoCtx<Endian> + Copy + PartialEq + std::fmt::Debug,
-    for<'a> &'a T: IntoCtx<Endian>,
-{
-    assert_eq!(bytes.cread_with::<T>(0, ctx), value, "read with {ctx:?}");
-    assert_eq!(T::from_ctx(bytes, ctx), value, "read with {ctx:?}");
-    let mut out = vec![UNTOUCHED; bytes.len() + 1];
-    out.cwrite_with(value, 0, ctx);
-    assert_eq!(&out[..bytes.len()], bytes, "written by value with {ctx:?}");
-    out.fill(UNTOUCHED);
-    (&value).into_ctx(&mut out, ctx);
-    assert_eq!(&out[..bytes.len()], bytes, "written borrowed with {ctx:?}");
-    assert_eq!(
-        out[bytes.len()],
-        UNTOUCHED,
-        "written past the end with {ctx:?}"
-    );
-}
 
 #[test]
 fn stream_round_trips_in_both_orders() {

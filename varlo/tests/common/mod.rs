@@ -5,8 +5,8 @@
 use std::fmt::Debug;
 use std::ops::Deref;
 
-use varlo::ctx::{TryFromCtx, TryIntoCtx};
-use varlo::{Endian, Error, Pread, Pwrite};
+use varlo::ctx::{FromCtx, IntoCtx, TryFromCtx, TryIntoCtx};
+use varlo::{Cread, Cwrite, Endian, Error, Pread, Pwrite};
 
 /// A byte that no fixture holds at a position a write must leave alone.
 pub const UNTOUCHED: u8 = 0xa5;
@@ -102,4 +102,25 @@ pub fn swapped(le: &[u8], widths: &[usize]) -> Vec<u8> {
     }
     assert!(rest.is_empty(), "the widths cover the fixture");
     out
+}
+
+/// Reads `value` from `bytes` and writes it back, borrowed and by value, over the whole buffer.
+pub fn check_stream<T>(value: T, bytes: &[u8], ctx: Endian)
+where
+    T: FromCtx<Endian> + IntoCtx<Endian> + Copy + PartialEq + Debug,
+    for<'a> &'a T: IntoCtx<Endian>,
+{
+    assert_eq!(bytes.cread_with::<T>(0, ctx), value, "read with {ctx:?}");
+    assert_eq!(T::from_ctx(bytes, ctx), value, "read with {ctx:?}");
+    let mut out = vec![UNTOUCHED; bytes.len() + 1];
+    out.cwrite_with(value, 0, ctx);
+    assert_eq!(&out[..bytes.len()], bytes, "written by value with {ctx:?}");
+    out.fill(UNTOUCHED);
+    (&value).into_ctx(&mut out, ctx);
+    assert_eq!(&out[..bytes.len()], bytes, "written borrowed with {ctx:?}");
+    assert_eq!(
+        out[bytes.len()],
+        UNTOUCHED,
+        "written past the end with {ctx:?}"
+    );
 }

@@ -1,11 +1,13 @@
 //! Compiles the C++ engine in `src/engine` into a static library linked into the proc-macro.
 //!
 //! Every user of the derives pays for this build once, so it is kept short (figures in
-//! bench/README.md): the sources are spread over as many generated files as cargo grants jobs (at
-//! most MAX_CHUNKS), each including its share, compiled at the same time; the optimization level is
-//! fixed here rather than taken from the profile; and outside MSVC the compiler is run directly,
-//! with no build dependency to compile first. This file itself is on the critical path too, so it
-//! stays plain: few generic calls, no sorting or iterator chains to instantiate.
+//! bench/README.md): the sources are spread over as many generated files as there are compilers
+//! to run at once (at most MAX_CHUNKS), each including its share; the optimization level is fixed
+//! here rather than taken from the profile; and outside MSVC the compiler is run directly, with no
+//! build dependency to compile first. Cargo runs this script in one job slot: each compiler beyond
+//! the first runs in a slot taken from cargo's jobserver, so the engine never competes with more
+//! jobs than cargo was told to run. This file itself is on the critical path too, so it stays
+//! plain: few generic calls, no sorting or iterator chains to instantiate.
 
 use std::env;
 use std::fs;
@@ -17,9 +19,7 @@ use std::path::{Path, PathBuf};
 const OPT_LEVEL: u32 = 1;
 
 /// The most generated files the sources are spread over: each one parses the standard headers and
-/// generates their inline code again (about 3 G instructions), so more files cost CPU to gain wall
-/// time; five are the fewest that keep the clean build under 0.8x the wall time of a derive on syn
-/// (bench/README.md).
+/// generates their inline code again, so more files cost CPU to gain wall time (bench/README.md).
 const MAX_CHUNKS: usize = 5;
 
 /// Engine sources that only the tool and the C++ tests use, left out of the proc-macro: the lexer
@@ -36,15 +36,9 @@ fn main() {
     // A folder here is scanned whole by cargo, new files included.
     println!("cargo:rerun-if-changed=src/engine");
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR set by cargo"));
-    let mut jobs = match env::var("NUM_JOBS") {
-        Ok(n) => n.parse().unwrap_or(1),
-        Err(_) => 1,
-    };
-    jobs = jobs.clamp(1, MAX_CHUNKS);
     let mut sources = Vec::new();
     find_sources(engine, "", &mut sources);
-    let chunks = write_chunks(&sources, jobs, &out_dir);
-    compile(engine, &chunks, jobs, &out_dir);
+    compile(engine, &sources, &out_dir);
 }
 
 /// Adds the `.cpp` files under `dir`, at any depth, to `out` as (size, path under src/engine with
@@ -96,10 +90,11 @@ fn write_chunks(sources: &[(u64, String)], count: usize, out_dir: &Path) -> Vec<
     files
 }
 
-/// Runs the host's C++ compiler on every chunk at once (there are no more chunks than jobs) and
-/// archives the objects as `libvarlo_engine.a` for rustc to link with the C++ standard library.
+/// Spreads `sources` over one chunk per job slot held, runs the host's C++ compiler on every chunk
+/// at once and archives the objects as `libvarlo_engine.a` for rustc to link with the C++ standard
+/// library; each slot beyond the script's own goes back to cargo as soon as a compile ends.
 #[cfg(not(target_env = "msvc"))]
-fn compile(engine: &Path, chunks: &[PathBuf], _jobs: usize, out_dir: &Path) {
+fn compile(engine: &Path, sources: &[(u64, String)], out_dir: &Path) {
     use std::process::{Command, Stdio};
 
     for var in [
@@ -132,10 +127,17 @@ fn compile(engine: &Path, chunks: &[PathBuf], _jobs: usize, out_dir: &Path) {
     // The user's flags last, so that they win.
     flags.append(&mut env_words("CXXFLAGS"));
 
+    // Taken once the compiler is found, since a stop on the way gives no slot back.
+    let mut slots = Slots::take(MAX_CHUNKS - 1);
+    let chunks = write_chunks(sources, 1 + slots.held(), out_dir);
+    // Each compiler writes its messages to a file, read once it has ended, so that none blocks
+    // on a full pipe while this script waits for another.
     let mut running = Vec::new();
     let mut objects = Vec::new();
-    for chunk in chunks {
+    for chunk in &chunks {
         let object = chunk.with_extension("o");
+        let log = chunk.with_extension("log");
+        let file = fs::File::create(&log).expect("a compiler log in OUT_DIR");
         let mut command = Command::new(&cxx[0]);
         command
             .args(&cxx[1..])
@@ -143,27 +145,52 @@ fn compile(engine: &Path, chunks: &[PathBuf], _jobs: usize, out_dir: &Path) {
             .arg("-c")
             .arg(chunk)
             .arg("-o")
-            .arg(&object);
-        match command.stderr(Stdio::piped()).spawn() {
-            Ok(child) => running.push(child),
-            Err(e) => stop(&format!("{}: could not run {}: {}", NEEDED, cxx[0], e)),
+            .arg(&object)
+            .stderr(Stdio::from(file));
+        match command.spawn() {
+            Ok(child) => running.push(Some(child)),
+            Err(e) => {
+                slots.give_back_all();
+                stop(&format!("{}: could not run {}: {}", NEEDED, cxx[0], e))
+            }
         }
         objects.push(object);
     }
-    let mut failed = false;
-    for child in running {
-        let done = child.wait_with_output().expect("a C++ compile job");
-        let text = String::from_utf8_lossy(&done.stderr);
-        if !done.status.success() {
+    let mut failed = Vec::new();
+    let mut left = running.len();
+    while left > 0 {
+        for (i, slot) in running.iter_mut().enumerate() {
+            let done = match slot {
+                Some(child) => child.try_wait().expect("a C++ compile job"),
+                None => continue,
+            };
+            if let Some(status) = done {
+                *slot = None;
+                left -= 1;
+                if left > 0 {
+                    slots.give_back_one();
+                }
+                if !status.success() {
+                    failed.push(i);
+                }
+            }
+        }
+        if left > 0 {
+            std::thread::sleep(std::time::Duration::from_millis(2));
+        }
+    }
+    slots.give_back_all();
+    for (i, chunk) in chunks.iter().enumerate() {
+        let text = fs::read_to_string(chunk.with_extension("log")).unwrap_or_default();
+        if failed.contains(&i) {
             eprintln!("{}", text);
-            failed = true;
         } else {
             for line in text.lines() {
                 println!("cargo:warning={}", line);
             }
         }
     }
-    if failed {
+    if !failed.is_empty() {
         stop(&format!(
             "the engine failed to compile with {}",
             cxx.join(" ")
@@ -189,6 +216,145 @@ fn compile(engine: &Path, chunks: &[PathBuf], _jobs: usize, out_dir: &Path) {
     println!("cargo:rustc-link-search=native={}", out_dir.display());
     println!("cargo:rustc-link-lib=static=varlo_engine");
     println!("cargo:rustc-link-lib={}", cxx_stdlib());
+}
+
+/// Job slots taken from cargo's jobserver beyond the one this script runs in, as the bytes read
+/// from it, which go back as they were read. Where the jobserver cannot be read without blocking,
+/// cargo's job count stands in for the slots free.
+#[cfg(not(target_env = "msvc"))]
+struct Slots {
+    /// The jobserver's read end (non-blocking) and write end.
+    pipe: Option<(fs::File, fs::File)>,
+    tokens: Vec<u8>,
+    /// Slots counted from NUM_JOBS where no jobserver could be read.
+    assumed: usize,
+}
+
+#[cfg(not(target_env = "msvc"))]
+impl Slots {
+    /// Takes up to `most` slots that are free right now; waits for none.
+    fn take(most: usize) -> Slots {
+        let mut slots = Slots {
+            pipe: open_jobserver(),
+            tokens: Vec::new(),
+            assumed: 0,
+        };
+        if let Some((read, _)) = &mut slots.pipe {
+            use std::io::Read;
+            let mut byte = [0u8];
+            while slots.tokens.len() < most {
+                match read.read(&mut byte) {
+                    Ok(1) => slots.tokens.push(byte[0]),
+                    _ => break,
+                }
+            }
+        } else {
+            let jobs: usize = env::var("NUM_JOBS").map_or(1, |n| n.parse().unwrap_or(1));
+            slots.assumed = jobs.clamp(1, most + 1) - 1;
+        }
+        slots
+    }
+
+    fn held(&self) -> usize {
+        self.tokens.len() + self.assumed
+    }
+
+    fn give_back_one(&mut self) {
+        if let (Some(byte), Some((_, write))) = (self.tokens.pop(), &mut self.pipe) {
+            use std::io::Write;
+            // A slot that cannot go back is lost to this build alone; nothing else to do.
+            let _ = write.write_all(&[byte]);
+        }
+    }
+
+    fn give_back_all(&mut self) {
+        while !self.tokens.is_empty() {
+            self.give_back_one();
+        }
+    }
+}
+
+#[cfg(not(target_env = "msvc"))]
+impl Drop for Slots {
+    fn drop(&mut self) {
+        self.give_back_all();
+    }
+}
+
+/// The jobserver that cargo passes in CARGO_MAKEFLAGS (`--jobserver-auth=R,W` with inherited pipe
+/// descriptors, or `fifo:PATH`), opened anew so that its read end does not block; none where that
+/// cannot be done with the standard library alone.
+#[cfg(all(
+    not(target_env = "msvc"),
+    any(target_os = "linux", target_os = "android"),
+    any(
+        target_arch = "x86",
+        target_arch = "x86_64",
+        target_arch = "arm",
+        target_arch = "aarch64",
+        target_arch = "riscv64",
+        target_arch = "powerpc64",
+        target_arch = "s390x",
+        target_arch = "loongarch64"
+    )
+))]
+fn open_jobserver() -> Option<(fs::File, fs::File)> {
+    use std::os::unix::fs::{FileTypeExt, OpenOptionsExt};
+
+    // O_NONBLOCK on these architectures.
+    const NONBLOCK: i32 = 0o4000;
+    let flags = env::var("CARGO_MAKEFLAGS").ok()?;
+    let mut auth = "";
+    for word in flags.split_whitespace() {
+        if let Some(value) = word.strip_prefix("--jobserver-auth=") {
+            auth = value;
+        } else if let Some(value) = word.strip_prefix("--jobserver-fds=") {
+            auth = value;
+        }
+    }
+    let (read, write) = match auth.strip_prefix("fifo:") {
+        Some(path) => (path.to_string(), path.to_string()),
+        None => {
+            let (r, w) = auth.split_once(',')?;
+            let (r, w): (u32, u32) = (r.parse().ok()?, w.parse().ok()?);
+            (
+                format!("/proc/self/fd/{}", r),
+                format!("/proc/self/fd/{}", w),
+            )
+        }
+    };
+    // Descriptors named in the variable but not inherited, or reused for another file, are no
+    // jobserver.
+    if !fs::metadata(&read).ok()?.file_type().is_fifo() {
+        return None;
+    }
+    let read_end = fs::OpenOptions::new()
+        .read(true)
+        .custom_flags(NONBLOCK)
+        .open(&read)
+        .ok()?;
+    let write_end = fs::OpenOptions::new().write(true).open(&write).ok()?;
+    Some((read_end, write_end))
+}
+
+#[cfg(all(
+    not(target_env = "msvc"),
+    not(all(
+        any(target_os = "linux", target_os = "android"),
+        any(
+            target_arch = "x86",
+            target_arch = "x86_64",
+            target_arch = "arm",
+            target_arch = "aarch64",
+            target_arch = "riscv64",
+            target_arch = "powerpc64",
+            target_arch = "s390x",
+            target_arch = "loongarch64"
+        )
+    ))
+))]
+fn open_jobserver() -> Option<(fs::File, fs::File)> {
+    None
 }
 
 /// Ends the build with `message` alone, without a panic's location and backtrace note.
@@ -299,7 +465,10 @@ fn cxx_stdlib() -> String {
 /// MSVC hosts: the `cc` crate finds the compiler and runs it on every chunk, at most `jobs` at
 /// once.
 #[cfg(target_env = "msvc")]
-fn compile(engine: &Path, chunks: &[PathBuf], jobs: usize, _out_dir: &Path) {
+fn compile(engine: &Path, sources: &[(u64, String)], out_dir: &Path) {
+    let jobs: usize = env::var("NUM_JOBS").map_or(1, |n| n.parse().unwrap_or(1));
+    let jobs = jobs.clamp(1, MAX_CHUNKS);
+    let chunks = write_chunks(sources, jobs, out_dir);
     let mut build = cc::Build::new();
     build
         .cpp(true)

@@ -28,17 +28,19 @@ use std::env;
 use std::fs;
 
 /// The engine's optimization level in every profile. Cargo builds proc-macros at -O0 even in
-/// release, which makes the engine ten times slower; -Og is 1.4 times slower, and -O2 would add
-/// seconds of build for a few percent of expansion speed.
+/// release, which makes the engine ten times slower. -Og compiles in a quarter less time than -O1
+/// for an engine 1.2 to 1.3 times slower alone, a few percent of an expansion inside rustc, where
+/// the compiler's token interface takes most of the time (bench/README.md).
 #[cfg(target_env = "msvc")]
 const OPT_LEVEL: u32 = 1;
 #[cfg(not(target_env = "msvc"))]
-const OPT_FLAG: &str = "-O1";
+const OPT_FLAG: &str = "-Og";
 
 /// The most generated files the sources are spread over: each one parses the standard headers and
-/// generates their inline code again, so more files cost CPU to gain wall time (bench/README.md).
-/// At most nine, for the file names.
-const MAX_CHUNKS: usize = 5;
+/// generates their inline code again, so more files cost CPU to gain wall time; two keep the clean
+/// build under 0.8x the wall time of a derive on syn on ten CPUs, and a third costs more CPU than
+/// it saves time (bench/README.md). At most nine, for the file names.
+const MAX_CHUNKS: usize = 2;
 
 /// Engine sources that only the tool and the C++ tests use, left out of the proc-macro: the lexer
 /// reads Rust source text, and the proc-macro only ever gets tokens from the compiler.

@@ -14,21 +14,19 @@ range since(std::uint32_t begin, const cursor& c) {
 
 // What an attribute's brackets hold: its path, and what follows the path (nothing, "= value" or
 // one group), looking inside "unsafe(..)" and the invisible group of a macro's `meta` fragment.
-void locate_attr_content(const tokens& in, std::uint32_t pos, std::uint32_t end, attribute& a) {
-  while (pos < end) {
-    const std::uint32_t open = is_open(in[pos], delimiter::none) ? pos : pos + 1;
-    const bool unsafe = open > pos && is_ident(in[pos], "unsafe") && open < end && is_open(in[open], delimiter::paren);
-    if ((open > pos && !unsafe) || after_group(in, open) != end) break;
-    pos = open + 1;
-    end -= 1;
+void locate_attr_content(const tokens& in, range r, attribute& a) {
+  r = strip_invisible(in, r);
+  if (r.size() >= 3 && is_ident(in[r.begin], "unsafe") && is_open(in[r.begin + 1], delimiter::paren) &&
+      after_group(in, r.begin + 1) == r.end) {
+    r = strip_invisible(in, range{r.begin + 2, r.end - 1});
   }
-  a.path.begin = pos;
-  while (pos < end && !is_punct(in[pos], '=') &&
+  std::uint32_t pos = r.begin;
+  while (pos < r.end && !is_punct(in[pos], '=') &&
          !(in[pos].kind == token_kind::open && in[pos].delim != delimiter::none)) {
     pos = after_group(in, pos);
   }
-  a.path.end = pos;
-  a.args = range{pos, end};
+  a.path = range{r.begin, pos};
+  a.args = range{pos, r.end};
 }
 
 // Outer and inner attributes, each "#" or "#!" and a bracket group.
@@ -40,7 +38,7 @@ bool locate_attrs(cursor& c, std::vector<attribute>* out) {
     a.inner = eat_punct(c, '!');
     if (!peek_group(c, delimiter::bracket)) return fail(c, "`[`");
     const std::uint32_t open = through(c);
-    locate_attr_content(c.in, open + 1, after_group(c.in, open) - 1, a);
+    locate_attr_content(c.in, range{open + 1, after_group(c.in, open) - 1}, a);
     if (a.path.empty()) return fail_at(c, open, after_group(c.in, open) - 1, "expected attribute path");
     bump(c);
     a.all = range{start, c.pos};

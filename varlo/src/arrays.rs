@@ -6,7 +6,7 @@
 //! fails in bounded stack.
 
 use crate::ctx::{FromCtx, IntoCtx, SizeWith, TryFromCtx, TryIntoCtx};
-use crate::error::{offset_past_the_end, Error};
+use crate::error::{offset_past_the_end, read_error_at, write_error_at, Error};
 use core::mem::size_of;
 
 /// Arrays up to this many bytes of `Option`s are read on the stack; larger ones through the heap.
@@ -46,9 +46,13 @@ where
         Some(rest) => rest,
         None => return Err(Error::BadOffset(*offset).into()),
     };
-    let (item, size) = T::try_from_ctx(rest, ctx)?;
-    *offset += size;
-    Ok(item)
+    match T::try_from_ctx(rest, ctx) {
+        Ok((item, size)) => {
+            *offset += size;
+            Ok(item)
+        }
+        Err(err) => Err(read_error_at::<Ctx, T>(err, *offset)),
+    }
 }
 
 fn read_on_the_stack<'a, Ctx, T, const N: usize>(
@@ -111,7 +115,10 @@ where
     let mut offset = 0;
     for item in items {
         let rest = dst.get_mut(offset..).ok_or(Error::BadOffset(offset))?;
-        offset += item.try_into_ctx(rest, ctx)?;
+        match item.try_into_ctx(rest, ctx) {
+            Ok(size) => offset += size,
+            Err(err) => return Err(write_error_at::<Ctx, T>(err, offset)),
+        }
     }
     Ok(offset)
 }
@@ -171,7 +178,8 @@ where
     }
 }
 
-/// Writes the elements in order; on failure the elements before the failing one stay written.
+/// Writes the elements in order; on failure the elements before the failing one stay written,
+/// but for numbers, which check the whole array first and write nothing when it does not fit.
 ///
 /// ```
 /// use varlo::{Pwrite, LE};
@@ -385,49 +393,63 @@ mod tests {
 
     #[test]
     fn the_first_failing_element_decides_the_error() {
-        let bytes = *b"ok\xffzz";
+        let bytes = *b"-ok\xffzz";
         assert_eq!(
-            bytes.pread_with::<[&str; 3]>(0, 2),
+            bytes.pread_with::<[&str; 3]>(1, 2),
             Err(Error::BadInput {
                 size: 2,
-                msg: "invalid utf-8"
+                msg: "invalid utf-8",
+                offset: 3,
+            })
+        );
+        // Numbers are checked as one array, and so fail as one.
+        assert_eq!(
+            bytes.pread_with::<[u16; 3]>(1, LE),
+            Err(Error::TooBig {
+                size: 6,
+                len: 5,
+                offset: 1
             })
         );
         assert_eq!(
-            bytes.pread_with::<[u16; 3]>(0, LE),
-            Err(Error::TooBig { size: 2, len: 1 })
+            [0u8; 0].pread_with::<[u8; 65536]>(0, LE),
+            Err(Error::TooBig {
+                size: 65536,
+                len: 0,
+                offset: 0
+            })
         );
     }
 
     #[test]
     fn short_writes_stay_inside_the_buffer() {
+        // Elements of other types are written one by one: those that fit stay written, and the
+        // error is the first that does not fit, at its offset.
         let mut dst = [0u8; 5];
         assert_eq!(
-            dst[..3].pwrite_with([1u16, 2], 0, BE),
-            Err(Error::TooBig { size: 2, len: 1 })
+            dst[..4].pwrite_with(["ab", "cd"], 1, BE),
+            Err(Error::TooBig {
+                size: 2,
+                len: 1,
+                offset: 3
+            })
         );
-        assert_eq!(dst, [0, 1, 0, 0, 0]);
+        assert_eq!(dst, *b"\0ab\0\0");
 
         // Bytes and numbers, by value and by reference, whose length is checked once: short of
-        // it, the elements that fit are written before the error of the first that does not.
-        let too_big = |size, len| Err(Error::TooBig { size, len });
+        // it, nothing is written and the error names the whole array.
+        let too_big = |size, len| {
+            Err(Error::TooBig {
+                size,
+                len,
+                offset: 0,
+            })
+        };
         type Write<'a> = &'a dyn Fn(&mut [u8]) -> crate::Result<usize>;
         let writes: [(Write, _, [u8; 5]); 4] = [
-            (
-                &|d| d.pwrite_with(*b"abc", 0, LE),
-                too_big(1, 0),
-                *b"ab\0\0\0",
-            ),
-            (
-                &|d| d.pwrite_with(b"abc", 0, LE),
-                too_big(1, 0),
-                *b"ab\0\0\0",
-            ),
-            (
-                &|d| d.pwrite_with(&[1u16, 2], 0, LE),
-                too_big(2, 0),
-                [1, 0, 0, 0, 0],
-            ),
+            (&|d| d.pwrite_with(*b"abc", 0, LE), too_big(3, 2), [0; 5]),
+            (&|d| d.pwrite_with(b"abc", 0, LE), too_big(3, 2), [0; 5]),
+            (&|d| d.pwrite_with(&[1u16, 2], 0, LE), too_big(4, 2), [0; 5]),
             (&|d| d.pwrite_with([1u32], 0, LE), too_big(4, 2), [0; 5]),
         ];
         for (write, result, bytes) in writes {

@@ -10,7 +10,7 @@
 //! traits, at an offset. The array impls and the extension traits call them; a type overrides
 //! them only to be faster, as the numbers do.
 
-use crate::error::Error;
+use crate::error::{Error, OffsetError};
 
 /// Reads a value from the start of a byte slice, or fails.
 ///
@@ -39,8 +39,8 @@ use crate::error::Error;
 /// assert_eq!(blob.0, b"abc");
 /// ```
 pub trait TryFromCtx<'a, Ctx: Copy = ()>: Sized {
-    /// The error of a failed read.
-    type Error;
+    /// The error of a failed read, which learns the offset of the bytes the impl was given.
+    type Error: OffsetError;
     /// Reads a value from the start of `src` and returns it with the number of bytes it used.
     fn try_from_ctx(src: &'a [u8], ctx: Ctx) -> Result<(Self, usize), Self::Error>;
 
@@ -49,7 +49,8 @@ pub trait TryFromCtx<'a, Ctx: Copy = ()>: Sized {
     /// ends the read with its error.
     ///
     /// The default reads value by value in bounded stack whatever `N` is; the numbers override it
-    /// to check the length once, and `u8` copies the bytes at once.
+    /// to check the length once, failing with the size of the whole array, and `u8` copies the
+    /// bytes at once.
     #[inline]
     fn try_from_ctx_array<const N: usize>(
         src: &'a [u8],
@@ -88,8 +89,8 @@ pub trait TryFromCtx<'a, Ctx: Copy = ()>: Sized {
 /// assert_eq!(bytes, [1, 7]);
 /// ```
 pub trait TryIntoCtx<Ctx: Copy = ()>: Sized {
-    /// The error of a failed write.
-    type Error;
+    /// The error of a failed write, which learns the offset of the bytes the impl was given.
+    type Error: OffsetError;
     /// Writes `self` to the start of `dst` and returns the number of bytes written.
     fn try_into_ctx(self, dst: &mut [u8], ctx: Ctx) -> Result<usize, Self::Error>;
 
@@ -97,7 +98,8 @@ pub trait TryIntoCtx<Ctx: Copy = ()>: Sized {
     /// returns the number of bytes written; on failure the values before the failing one stay
     /// written.
     ///
-    /// The default writes value by value; the numbers override it to check the length once, and
+    /// The default writes value by value; the numbers override it to check the length once, so
+    /// that numbers which do not all fit write nothing and fail with the size of them all, and
     /// `u8` copies the bytes at once.
     #[inline]
     fn try_into_ctx_each<I>(items: I, dst: &mut [u8], ctx: Ctx) -> Result<usize, Self::Error>

@@ -143,6 +143,9 @@
 #![forbid(unsafe_code)]
 #![deny(missing_docs)]
 
+#[cfg(feature = "alloc")]
+extern crate alloc;
+
 mod arrays;
 mod bytes;
 mod cread;
@@ -158,7 +161,7 @@ mod room;
 pub use cread::Cread;
 pub use cwrite::Cwrite;
 pub use endian::{Endian, BE, LE, NATIVE, NETWORK};
-pub use error::{Error, Result};
+pub use error::{Error, OffsetError, Result};
 pub use pread::Pread;
 pub use pwrite::Pwrite;
 

@@ -9,7 +9,9 @@ use crate::ctx::{FromCtx, IntoCtx, SizeWith, TryFromCtx, TryIntoCtx};
 use crate::error::{offset_past_the_end, read_error_at, write_error_at, Error};
 use core::mem::size_of;
 
-/// Arrays up to this many bytes of `Option`s are read on the stack; larger ones through the heap.
+/// Arrays up to this many bytes of `Option`s are read on the stack; larger ones through the heap,
+/// with the `alloc` feature.
+#[cfg(feature = "alloc")]
 const STACK_BYTES: usize = 4096;
 
 /// Reads `N` elements in order, the first that fails ending the read with its error: the default
@@ -26,12 +28,12 @@ where
     T::Error: From<Error>,
 {
     // Two functions, so that an unoptimized build does not give the frame of one the
-    // temporaries of the other.
-    if size_of::<[Option<T>; N]>() <= STACK_BYTES {
-        read_on_the_stack(src, ctx)
-    } else {
-        read_through_the_heap(src, ctx)
+    // temporaries of the other. Without the heap, every array is read on the stack.
+    #[cfg(feature = "alloc")]
+    if size_of::<[Option<T>; N]>() > STACK_BYTES {
+        return read_through_the_heap(src, ctx);
     }
+    read_on_the_stack(src, ctx)
 }
 
 /// Reads the next element at `*offset` in `src` and advances `*offset` past it.
@@ -82,6 +84,7 @@ where
     }
 }
 
+#[cfg(feature = "alloc")]
 fn read_through_the_heap<'a, Ctx, T, const N: usize>(
     src: &'a [u8],
     ctx: Ctx,
@@ -91,6 +94,8 @@ where
     T: TryFromCtx<'a, Ctx>,
     T::Error: From<Error>,
 {
+    use alloc::{boxed::Box, vec::Vec};
+
     let mut offset = 0;
     let mut items: Vec<T> = Vec::with_capacity(N);
     for _ in 0..N {
@@ -482,7 +487,11 @@ mod tests {
             let mut dst = [0u8; 3];
             let panic = std::panic::catch_unwind(std::panic::AssertUnwindSafe(|| write(&mut dst)));
             assert_eq!(
-                panic.unwrap_err().downcast::<String>().unwrap().as_str(),
+                panic
+                    .unwrap_err()
+                    .downcast::<std::string::String>()
+                    .unwrap()
+                    .as_str(),
                 message
             );
             assert_eq!(dst, [0; 3]);

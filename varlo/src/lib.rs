@@ -140,11 +140,14 @@
 //! Writing by hand what a derive would write is the way to go for anything the derives do not
 //! cover, such as a length stored before the data; see [`TryFromCtx`](ctx::TryFromCtx).
 
+#![no_std]
 #![forbid(unsafe_code)]
 #![deny(missing_docs)]
 
 #[cfg(feature = "alloc")]
 extern crate alloc;
+#[cfg(any(feature = "std", test))]
+extern crate std;
 
 mod arrays;
 mod bytes;

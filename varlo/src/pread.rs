@@ -186,7 +186,7 @@ mod tests {
 
     #[test]
     fn reads_through_vec_array_and_slice() {
-        let vec: Vec<u8> = [1, 0, 0, 0].to_vec();
+        let vec: std::vec::Vec<u8> = [1, 0, 0, 0].to_vec();
         let array = [1u8, 0, 0, 0];
         let slice: &[u8] = &array;
         assert_eq!(vec.pread_with::<u32>(0, LE), Ok(1));

@@ -136,6 +136,7 @@ impl<Ctx: Copy, E: From<Error>> Pwrite<Ctx, E> for [u8] {
 #[cfg(test)]
 mod tests {
     use crate::{Error, Pwrite, BE, LE};
+    use std::vec;
 
     #[test]
     fn offsets_at_and_past_the_end() {

@@ -114,6 +114,11 @@ impl Error {
 ///     }
 /// }
 /// ```
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` cannot be the error of a read or a write: it does not implement `OffsetError`",
+    label = "not an error type of reads and writes",
+    note = "write `impl varlo::OffsetError for {Self} {{}}`, or hand the offset on to the `varlo::Error` it holds (see the docs of `OffsetError`)"
+)]
 pub trait OffsetError: Sized {
     /// Returns the error as it reads when the bytes it was found in start at `base` in the
     /// caller's bytes.

@@ -20,6 +20,9 @@
 //!   [`Error::BadOffset`], and neither panics.
 //!   [`Cread`] and [`Cwrite`] have no error path and panic instead, naming the offset, the size
 //!   wanted and the length; they suit buffers whose size is known up front.
+//! - **Streams.** With the default feature `std`, `Fread` and `Fwrite` read a value from any
+//!   `std::io::Read` and write one to any `std::io::Write` (a `File`, a socket), sized by
+//!   [`SizeWith`](ctx::SizeWith), with [`std::io::Error`] for their failures.
 //!
 //! ```
 //! use varlo::{Pread, Pwrite, BE, LE};
@@ -156,6 +159,10 @@ pub mod ctx;
 mod cwrite;
 mod endian;
 mod error;
+#[cfg(feature = "std")]
+mod fread;
+#[cfg(feature = "std")]
+mod fwrite;
 mod numbers;
 mod pread;
 mod pwrite;
@@ -165,6 +172,10 @@ pub use cread::Cread;
 pub use cwrite::Cwrite;
 pub use endian::{Endian, BE, LE, NATIVE, NETWORK};
 pub use error::{Error, OffsetError, Result};
+#[cfg(feature = "std")]
+pub use fread::Fread;
+#[cfg(feature = "std")]
+pub use fwrite::Fwrite;
 pub use pread::Pread;
 pub use pwrite::Pwrite;
 

@@ -144,6 +144,14 @@ impl OffsetError for Error {
     }
 }
 
+/// A read or write that cannot fail has no offset to learn.
+impl OffsetError for core::convert::Infallible {}
+
+/// An impl that reads from or writes through something else may fail with its `io::Error`,
+/// which has no offset to learn.
+#[cfg(feature = "std")]
+impl OffsetError for std::io::Error {}
+
 /// The error of a failed read of an `N` whose bytes start at `base`, through the bound that
 /// [`TryFromCtx`](crate::ctx::TryFromCtx) puts on its error (a bound the callers' own error
 /// parameter does not carry).

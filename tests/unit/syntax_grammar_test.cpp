@@ -1,63 +1,60 @@
-// The reader's type, expression, pattern and statement grammars, each seen through a declaration:
-// a type as a field's type, an expression as an array length, a pattern in a match arm, statements
-// in a block.
+// What rustc accepts, located: a type as a field's type, an expression as an array length and as a
+// `ctx` value, a pattern in a match arm, statements in a block.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "model/attr.hpp"
 #include "support.hpp"
 #include "syntax/syntax.hpp"
+#include "tokens/printer.hpp"
 
 namespace varlo {
 namespace {
 
-struct result {
+struct located {
   bool ok = false;
   std::string message;
+  tokens in;
+  derive_input d;
 };
 
-result read(const std::string& src) {
-  const tokens in = lex_ok(src);
-  derive_input d;
+located read(const std::string& src) {
+  located r;
+  r.in = lex_ok(src);
   syntax_error error;
-  result r;
-  r.ok = parse_derive_input(in, d, error);
+  r.ok = parse_derive_input(r.in, r.d, error);
   r.message = error.message;
   return r;
 }
 
-std::string as_type(const std::string& t) {
-  return "struct S { a: " + t + " }";
+// A type as the first of two fields: the reader locates it up to its comma.
+void expect_type(const std::string& t) {
+  const located r = read("struct S { a: " + t + ", b: u8 }");
+  ASSERT_TRUE(r.ok) << t << "\n  error: " << r.message;
+  ASSERT_EQ(r.d.fields.size(), 2u) << t;
+  EXPECT_TOKENS(slice(r.in, r.d.fields[0].type), t);
 }
-std::string as_expr(const std::string& e) {
-  return "struct S { a: [u8; " + e + "] }";
+
+// An expression as an array length and as a field's `ctx` value before a trailing comma: the
+// length is what the brackets hold after ";", the value is what the scanner finds.
+void expect_expr(const std::string& e) {
+  const located r = read("struct S { #[varlo(ctx = " + e + ",)] a: [u8; " + e + "] }");
+  ASSERT_TRUE(r.ok) << e << "\n  error: " << r.message;
+  ASSERT_EQ(r.d.fields.size(), 1u) << e;
+  EXPECT_TOKENS(slice(r.in, classify_type(r.in, r.d.fields[0].type).length), e);
+  const std::optional<context_expr> ctx = custom_ctx(r.in, r.d.fields[0]);
+  ASSERT_TRUE(ctx) << e;
+  EXPECT_FALSE(ctx->malformed) << e << "\n  gave: " << print_tokens(ctx->toks);
+  EXPECT_TOKENS(token_span(ctx->toks), e);
 }
+
 std::string as_pattern(const std::string& p) {
-  return as_expr("match x { " + p + " => 0, _ => 1 }");
+  return "match x { " + p + " => 0, _ => 1 }";
 }
 std::string as_block(const std::string& s) {
-  return as_expr("{ " + s + " }");
-}
-
-struct rejected {
-  const char* text;
-  const char* message;
-};
-
-void expect_accepted(const char* const* begin, const char* const* end, std::string (*wrap)(const std::string&)) {
-  for (const char* const* c = begin; c != end; ++c) {
-    const result r = read(wrap(*c));
-    EXPECT_TRUE(r.ok) << *c << "\n  error: " << r.message;
-  }
-}
-
-void expect_rejected(const rejected* begin, const rejected* end, std::string (*wrap)(const std::string&)) {
-  for (const rejected* c = begin; c != end; ++c) {
-    const result r = read(wrap(c->text));
-    EXPECT_FALSE(r.ok) << c->text;
-    EXPECT_NE(r.message.find(c->message), std::string::npos)
-        << c->text << "\n  message: " << r.message << "\n  wanted:  " << c->message;
-  }
+  return "{ " + s + " }";
 }
 
 TEST(syntax_types, accepted) {
@@ -172,54 +169,7 @@ TEST(syntax_types, accepted) {
       "(Tr + Send, u8)",
       "u8 + Send",
   };
-  expect_accepted(std::begin(cases), std::end(cases), as_type);
-}
-
-TEST(syntax_types, rejected) {
-  const rejected cases[] = {
-      {"", "expected type"},
-      {"1", "expected type"},
-      {"fn", "expected `(`"},
-      {"*u8", "expected `mut` or `const` keyword in raw pointer type"},
-      {"&dyn A + B", "expected `,` or `}`"},
-      {"&impl A + B", "expected `,` or `}`"},
-      // rustc too refuses "+" after a type that is no path: "expected a path on the left-hand side of `+`".
-      {"&'a Tr + Send", "expected `,` or `}`"},
-      {"&'a mut Tr + Send", "expected `,` or `}`"},
-      {"*const Tr + Send", "expected `,` or `}`"},
-      {"fn() -> Tr + Send", "expected `,` or `}`"},
-      {"Box<fn() -> Tr + Send>", "expected `,` or `>`"},
-      {"(u8,) + Send", "expected `,` or `}`"},
-      {"<u8 as Tr>::X + Send", "expected `,` or `}`"},
-      {"'a", "expected type"},
-      {"impl", "at least one trait must be specified"},
-      {"Vec<u8", "expected `,` or `>`"},
-      {"Vec<u8 u16>", "expected `,` or `>`"},
-      {"Vec<1 + 2>", "expected `,` or `>`"},
-      {"A<Item = 3>", "expected type"},
-      {"[u8; ]", "expected expression"},
-      {"[u8 u8]", "expected `;` or `]`"},
-      {"[u8; 1 2]", "unexpected token"},
-      {"(u8 u8)", "expected `,` or `)`"},
-      {"<T as Tr>", "expected `::`"},
-      {"<T Tr>::A", "expected `as` or `>`"},
-      {"<T>::", "expected identifier"},
-      {"a::", "expected identifier"},
-      {"a::<>::", "expected identifier"},
-      {"for<'a: 'b> fn()", "lifetime bounds cannot be used in this context"},
-      {"fn(...)", "only `extern` function pointer types may be C-variadic"},
-      {"extern \"C\" fn(..., u8)", "`...` must be the last parameter"},
-      {"extern 1 fn()", "expected an ABI string"},
-      {"fn(u8 u8)", "expected `,` or `)`"},
-      {"fn(mut x: u8)", "expected type"},
-      {"fn() -> dyn A + B", "expected `,` or `}`"},
-      {"impl use<1> + Tr", "expected lifetime or type parameter"},
-      {"dyn use<'a> + Tr", "at least one trait must be specified"},
-      {"a::<u8>!()", "expected `,` or `}`"},
-      {"struct", "expected type"},
-      {"{ u8 }", "expected type"},
-  };
-  expect_rejected(std::begin(cases), std::end(cases), as_type);
+  for (const char* t : cases) expect_type(t);
 }
 
 TEST(syntax_exprs, accepted) {
@@ -409,80 +359,7 @@ TEST(syntax_exprs, accepted) {
       "a.try.dyn",
       "async { a::b }",
   };
-  expect_accepted(std::begin(cases), std::end(cases), as_expr);
-}
-
-TEST(syntax_exprs, rejected) {
-  const rejected cases[] = {
-      {"", "expected expression"},
-      {"1 +", "expected expression"},
-      {"+ 1", "expected expression"},
-      {"1 2", "unexpected token"},
-      {"a < b < c", "comparison operators cannot be chained"},
-      {"a == b == c", "comparison operators cannot be chained"},
-      {"a < b > c", "comparison operators cannot be chained"},
-      {"a <= b != c", "comparison operators cannot be chained"},
-      {"a..b..c", "range operators cannot be chained"},
-      {"..a..b", "range operators cannot be chained"},
-      {"a..b = c", "unexpected token"},
-      {"x.. as u8", "unexpected token"},
-      {"'as: loop {}", "expected expression"},
-      {"'static: loop {}", "expected expression"},
-      {"loop { break 'fn; }", "expected `;` or `}`"},
-      {"a...b", "unexpected token: `...`"},
-      {"..=", "inclusive range with no end"},
-      {"a..=", "inclusive range with no end"},
-      {"a as", "expected type"},
-      {"a as u8 < b", "expected `,` or `>`"},
-      {"let x = 1", "expected expression, found `let` statement"},
-      {"a && let x = b", "expected expression, found `let` statement"},
-      {"if (let x = y) {}", "expected expression, found `let` statement"},
-      {"if S { a: 1 }.a == 1 { 0 } else { 1 }", "expected `;` or `}`"},
-      {"while S { a: 1 }.a {}", "expected `;` or `}`"},
-      {"if x { 1 } else 2", "expected `{` or `if`"},
-      {"if x 1", "expected `{`"},
-      {"f(1 2)", "expected `,` or `)`"},
-      {"a[1 2]", "unexpected token"},
-      {"[1, 2; 3]", "expected `,` or `]`"},
-      {"[1 2]", "expected `,`, `;` or `]`"},
-      {"a.", "expected field or method name"},
-      {"a.0u8", "expected field or method name"},
-      {"a.f::<u8>", "expected `(`"},
-      {"a.f::u8()", "expected `<`"},
-      {"if let x = return break {} else {}", "expected `{`"},
-      {"S { a: 1, ..b, }", "unexpected token"},
-      {"S { 0 }", "expected `:`"},
-      {"S { a: 1 b: 2 }", "expected `,` or `}`"},
-      {"S { fn: 1 }", "expected field name"},
-      {"|x| -> u8 x", "expected `{`"},
-      {"|x y| x", "expected `,` or `|`"},
-      {"|x", "expected `,` or `|`"},
-      {"move x", "expected `|`"},
-      {"async x", "unexpected token"},
-      {"match x { 1 => 2 3 => 4 }", "expected `,` or `}`"},
-      {"match x { 1 2 }", "expected `=>`"},
-      {"match x { A => m! {} B => 1 }", "expected `,` or `}`"},
-      {"match x { A => 1 + {} B => 1 }", "expected `,` or `}`"},
-      {"match x { 1 => }", "expected expression"},
-      {"match x 1", "expected `{`"},
-      {"match S { a: 1 }.a { _ => 0 }", "expected `=>`"},  // the braces after the path are the arms
-      {"for x y {}", "expected `in`"},
-      {"for x in y", "expected `{`"},
-      {"while x", "expected `{`"},
-      {"loop", "expected `{`"},
-      {"'a: 1", "expected `loop`, `while`, `for` or a block after a label"},
-      {"'a loop {}", "expected `:`"},
-      {"'a", "expected `:`"},
-      {"unsafe 1", "expected `{`"},
-      {"yield 1", "expected expression"},
-      {"box 1", "expected expression"},
-      {"static || 1", "expected expression"},
-      {"&raw const", "expected expression"},
-      {"<T as Tr>::A { a: 1 }", "unexpected token"},
-      {"a::<u8>!()", "unexpected token"},
-      {"x = ", "expected expression"},
-  };
-  expect_rejected(std::begin(cases), std::end(cases), as_expr);
+  for (const char* e : cases) expect_expr(e);
 }
 
 TEST(syntax_patterns, accepted) {
@@ -539,30 +416,7 @@ TEST(syntax_patterns, accepted) {
       "m!(x)",
       "Vec::<u8>::NEW",
   };
-  expect_accepted(std::begin(cases), std::end(cases), as_pattern);
-}
-
-TEST(syntax_patterns, rejected) {
-  const rejected cases[] = {
-      {"A || B", "unexpected `||` in pattern"},
-      {"1...5", "`...` range patterns are deprecated"},
-      {"...5", "`...` range patterns are deprecated"},
-      {"..=", "expected end of the range pattern"},
-      {"1..=", "expected end of the range pattern"},
-      {"-x", "expected literal"},
-      {"box x", "expected pattern"},
-      {"ref 1", "expected identifier"},
-      {"x @", "expected pattern"},
-      {"S { .., a }", "expected `}` after `..`"},
-      {"S { a b }", "expected `,` or `}`"},
-      {"S { 0 }", "expected `:`"},
-      {"S { fn }", "expected field pattern"},
-      {"(a b)", "expected `,`"},
-      {"[a b]", "expected `,`"},
-      {"fn", "expected pattern"},
-      {"a::", "expected identifier"},
-  };
-  expect_rejected(std::begin(cases), std::end(cases), as_pattern);
+  for (const char* p : cases) expect_expr(as_pattern(p));
 }
 
 TEST(syntax_blocks, accepted) {
@@ -610,37 +464,7 @@ TEST(syntax_blocks, accepted) {
       "let f = |x| x; f(1)",
       "x.y = 2; async move {}.await",
   };
-  expect_accepted(std::begin(cases), std::end(cases), as_block);
-}
-
-TEST(syntax_blocks, rejected) {
-  const rejected cases[] = {
-      {"1 2", "expected `;` or `}`"},
-      {"let x = 1", "expected `;`"},
-      {"let = 1;", "expected pattern"},
-      {"let x: = 1;", "expected type"},
-      {"let x = 1 else 2;", "expected `{`"},
-      {"#[a]", "expected statement after outer attribute"},
-      {"1; #![a]", "an inner attribute is not permitted in this context"},
-      {"fn f() -> u8;", "expected `{`"},
-      {"fn f(x) {}", "expected `:`"},
-      {"const C = 1;", "expected `:`"},
-      {"const C: u8;", "expected `=`"},
-      {"static S: u8 = 1", "expected `;`"},
-      {"type T;", "expected `=`"},
-      {"struct T", "expected one of: `where`, `{`, `(`, `;`"},
-      {"pub 1", "expected item"},
-      {"use a::b", "expected `;` or `{`"},
-      {"x = 1 2", "expected `;` or `}`"},
-      {"!{}[0]", "expected `;` or `}`"},  // the operand keeps the statement's rules
-      {"-{1}(2)", "expected `;` or `}`"},
-      {"let A | B = x;", "expected `;`"},
-      {"let x = S { a: 1 } else { return };", "right curly brace `}` before `else`"},
-      {"let x = if a { 1 } else { 2 } else { return };", "right curly brace `}` before `else`"},
-      {"let x = a || b else { return };", "cannot be directly assigned in `let...else`"},
-      {"let x = a && b else { return };", "cannot be directly assigned in `let...else`"},
-  };
-  expect_rejected(std::begin(cases), std::end(cases), as_block);
+  for (const char* b : cases) expect_expr(as_block(b));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support.hpp"
-#include "syntax/parser.hpp"
+#include "syntax/cursor.hpp"
 
 namespace varlo {
 namespace {
@@ -256,7 +256,9 @@ TEST(syntax, no_generics_leave_no_brackets) {
   EXPECT_TRUE(empty.d.gen.where_predicates.empty());
 }
 
-TEST(syntax, rejects_declarations) {
+// What the reader cannot locate: no struct, enum or union, or no body where one must stand. What
+// rustc refuses inside a body that has its shape is left to rustc.
+TEST(syntax, refuses_what_it_cannot_locate) {
   struct row {
     const char* src;
     const char* message;
@@ -264,78 +266,32 @@ TEST(syntax, rejects_declarations) {
   const row cases[] = {
       {"", "expected one of: `struct`, `enum`, `union`"},
       {"fn f() {}", "expected one of: `struct`, `enum`, `union`"},
-      {"impl S {}", "expected one of: `struct`, `enum`, `union`"},
-      {"crate struct S;", "expected one of: `struct`, `enum`, `union`"},
       {"pub pub struct S;", "expected one of: `struct`, `enum`, `union`"},
       {"union {}", "expected one of: `struct`, `enum`, `union`"},
+      {"struct", "expected identifier"},
       {"struct S", "expected one of: `where`, `{`, `(`, `;`"},
-      {"struct fn;", "expected identifier"},
+      {"struct S: u32 { }", "expected one of: `where`, `{`, `(`, `;`"},
       {"struct S {} ;", "unexpected token"},
       {"struct S; struct T;", "unexpected token"},
       {"struct S(u8)", "expected `;`"},
       {"struct S(u8) {}", "expected `;`"},
-      {"struct S where T: X [u8];", "expected `{` or `;`"},
-      {"struct S<'a 'b>;", "expected `,` or `>`"},
+      {"struct S<T> where T: X", "expected `{` or `;`"},
+      {"struct S<T", "expected `,` or `>`"},
+      {"struct S<1>;", "expected generic parameter"},
       {"struct S { a u8 }", "expected `:`"},
       {"struct S { a: }", "expected type"},
-      {"struct S { a: u8 b: u8 }", "expected `,` or `}`"},
-      {"struct S { a: u8 = 1 }", "expected `,` or `}`"},
-      {"struct S { fn: u8 }", "expected field name"},
-      {"struct S { _: u8 }", "expected field name"},
-      {"struct S(u8 u8);", "expected `,` or `)`"},
-      {"struct S { crate a: u8 }", "expected field name"},
-      {"enum E { pub A }", "visibility qualifiers are not permitted here"},
-      {"enum E { A B }", "expected `,` or `}`"},
-      {"enum E { A = }", "expected expression"},
+      {"struct S { 1: u8 }", "expected field name"},
+      {"struct S { #[a] }", "expected field name"},
+      {"struct S(u8 u8, ,);", "expected type"},
       {"enum E;", "expected `{`"},
-      {"enum E(u8);", "expected `{`"},
-      {"union U {}", "unions cannot have zero fields"},
       {"union U(u8);", "expected `{`"},
-      {"#![inner] struct S;", "an inner attribute is not permitted in this context"},
       {"# struct S;", "expected `[`"},
-      {"#[] struct S;", "expected identifier"},
-      {"#[a b] struct S;", "expected `::`, `=`, `(`, `[`, `{` or `]`"},
-      {"#[a = ] struct S;", "expected expression"},
-      {"#[a(x) y] struct S;", "expected `]`"},
-      {"pub(in) struct S;", "expected identifier"},
-      {"pub(in a b) struct S;", "unexpected token"},
-      {"struct S<T U>;", "expected `,` or `>`"},
-      {"struct S<T;", "expected `,` or `>`"},
-      {"struct S<1>;", "expected generic parameter"},
-      {"struct S<'a: u8>;", "expected `,` or `>`"},
-      {"struct S<'fn>;", "expected generic parameter"},
-      {"struct S<'a: 'self>;", "expected `,` or `>`"},
-      {"struct S<T, 'a>;", "lifetime parameters must be declared prior to type and const parameters"},
-      {"struct S<const N: u8, 'a>;", "lifetime parameters must be declared prior to type and const parameters"},
-      {"struct S<T = u8, U>;", "generic parameters with a default must be trailing"},
-      {"struct S<const N>;", "expected `:`"},
-      {"struct S<const N: usize = a::B>;", "expressions must be enclosed in braces"},
-      {"struct S<const N: usize = 1 + 2>;", "expected `,` or `>`"},
-      {"struct S<const N: usize = ->;", "expected literal"},
-      {"struct S<T: ~const Tr>;", "expected `,` or `>`"},
-      {"struct S<T: ?'a>;", "expected trait bound"},
-      {"struct S<T> where T = u8 {}", "equality constraints are not yet supported in `where` clauses"},
-      {"struct S<T> where T {}", "expected `:`"},
-      {"struct S<T> where 'a {}", "expected `:`"},
-      {"struct S<T> where T: X Y {}", "expected `{` or `;`"},
-      {"struct S<T> where for<'a: 'b> &'a T: X {}", "lifetime bounds cannot be used in this context"},
-      {"struct S<T> where for<T> T: X {}", "expected lifetime"},
-      // "where <" followed by what reads as a parameter list; rustc refuses each of these.
-      {"struct S<T> where <T>::A: X {}", "generic parameters on `where` clauses are reserved for future use"},
-      {"struct S<T> where <T,>::A: X {}", "generic parameters on `where` clauses are reserved for future use"},
-      {"struct S<T> where <T: Tr>::A: X {}", "generic parameters on `where` clauses are reserved for future use"},
-      {"struct S<T> where <T = u8>::A: X {}", "generic parameters on `where` clauses are reserved for future use"},
-      {"struct S<'a, T> where <'a> T: X {}", "generic parameters on `where` clauses are reserved for future use"},
-      {"struct S<T> where <> T: X {}", "generic parameters on `where` clauses are reserved for future use"},
-      {"struct S<T> where <#[a] T> T: X {}", "generic parameters on `where` clauses are reserved for future use"},
-      {"struct S<T> where <const N: u8> T: X {}", "generic parameters on `where` clauses are reserved for future use"},
-      {"struct S<T: for<'a> ?Tr<'a>>;", "`for<...>` binder not allowed with `?` trait polarity modifier"},
+      {"#[] struct S;", "expected attribute path"},
   };
   for (const row& c : cases) {
     const parsed r = read(c.src);
     EXPECT_FALSE(r.ok) << c.src;
-    EXPECT_NE(r.error.message.find(c.message), std::string::npos)
-        << c.src << "\n  message: " << r.error.message << "\n  wanted:  " << c.message;
+    EXPECT_EQ(r.error.message, c.message) << c.src;
   }
 }
 
@@ -351,7 +307,7 @@ TEST(syntax, error_positions) {
       {"struct S { a u8 }", 4, 4},       // the token where ":" should be
       {"struct S { a: }", 5, 5},         // at the end of a group: its close
       {"struct S { a: u8 } (x)", 7, 9},  // a whole group
-      {"struct S<T, 'a>;", 5, 6},        // both tokens of a lifetime
+      {"struct S<T, 1>;", 5, 5},         // the token where a parameter should be
   };
   for (const row& c : cases) {
     const parsed r = read(c.src);
@@ -410,9 +366,6 @@ TEST(syntax, invisible_groups) {
   ASSERT_TRUE(parse_derive_input(vis, d, error));
   ASSERT_EQ(d.fields.size(), 1u);
   EXPECT_EQ(d.fields[0].vis.size(), 3u);  // the group's open, `pub` and its close
-  const tokens bad = lex_invisible("struct S { a: $(u8 u8) }");
-  EXPECT_FALSE(parse_derive_input(bad, d, error));
-  EXPECT_EQ(error.message, "unexpected token");
   // A grouped lifetime is one parameter whose name covers the group.
   const tokens lifetime = lex_invisible("struct A<$('a), $($('b)): $('a)>(&$('a) [u8]);");
   ASSERT_TRUE(parse_derive_input(lifetime, d, error)) << error.message;
@@ -426,15 +379,10 @@ TEST(syntax, invisible_groups) {
   const type_shape reference = classify_type(lifetime, d.fields.at(0).type);
   EXPECT_EQ(reference.kind, type_kind::reference);
   EXPECT_EQ(classify_type(lifetime, reference.inner).kind, type_kind::slice);
-  // Groups that hold more than a lifetime are no lifetime.
-  const char* const not_lifetimes[] = {"struct A<$('a 'b)>;", "struct A<$('a) $()>(&$('a, u8) u8);",
-                                       "struct A<$($('a) 'b)>;", "struct A<$('fn)>;"};
-  for (const char* src : not_lifetimes) {
-    EXPECT_FALSE(parse_derive_input(lex_invisible(src), d, error)) << src;
-  }
 }
 
-// Nesting far past the limit, beyond what the lexer produces, is an error and not a crash.
+// Groups nested past the limit, beyond what the lexer produces, are an error and not a crash;
+// chains without groups have no limit of their own, as nothing reads them.
 TEST(syntax, deep_nesting_is_an_error) {
   const auto nested = [](const std::string& head, const std::string& open, const std::string& middle,
                          const std::string& close, const std::string& tail, int n) {
@@ -444,21 +392,14 @@ TEST(syntax, deep_nesting_is_an_error) {
     for (int i = 0; i < n; ++i) src += close;
     return src + tail;
   };
-  // Flat repetitions, which nest in the grammar though not in groups.
-  const std::string cases[] = {
+  const std::string flat[] = {
       nested("struct S { a: ", "&", "u8", "", " }", 5000),
       nested("struct S { a: [u8; ", "-", "1", "", "] }", 5000),
-      nested("struct S { a: [u8; ", "a = ", "1", "", "] }", 5000),
-      nested("struct S { a: ", "Vec<", "u8", ">", " }", 1000),
-      nested("struct S { a: [u8; ", "if a { 1 } else ", "{ 1 }", "", "] }", 5000),
+      nested("struct S { a: ", "Vec<", "u8", ">", " }", 5000),
   };
-  for (const std::string& src : cases) {
-    const parsed r = read(src);
-    if (r.ok) continue;  // a flat chain such as "else if" may be read without nesting
-    EXPECT_EQ(r.error.message, "nesting too deep") << src.substr(0, 60);
+  for (const std::string& src : flat) {
+    EXPECT_TRUE(read(src).ok) << src.substr(0, 60);
   }
-  EXPECT_FALSE(read(cases[0]).ok);
-  EXPECT_FALSE(read(cases[1]).ok);
   // Groups nested deeper than the lexer allows, built by hand.
   tokens in = lex_ok("struct S { a: [u8; 1] }");
   const auto one = std::find_if(in.begin(), in.end(), [](const token& t) { return t.kind == token_kind::literal; });
@@ -521,28 +462,66 @@ TEST(syntax, damaged_input_never_crashes) {
   }
 }
 
-TEST(syntax, entry_points_for_attribute_arguments) {
-  // parse_expr stops before a ",", parse_path reads a simple path; both leave the rest.
+// Where the scanner ends an expression: at the first token that cannot continue it, a "," among
+// them unless a turbofish, a cast's type, closure parameters or a qualified path holds it.
+TEST(syntax, expression_extent) {
   struct row {
     const char* src;
-    bool path;
-    std::uint32_t stop;  // tokens consumed
+    const char* expr;  // the tokens scanned
   };
   const row cases[] = {
-      {"a + b, c", false, 3},     {"f(x, y), z", false, 6}, {"S { a: 1 }, b", false, 6},
-      {"|x| x + 1, y", false, 6}, {"::a::b = 1", true, 6},  {"a::b::c(x)", true, 7},
+      {"a + b, c", "a + b"},
+      {"f(x, y), z", "f(x, y)"},
+      {"S { a: 1 }, b", "S { a: 1 }"},
+      {"f::<A, B>(), z", "f::<A, B>()"},
+      {"f::<Vec<A, B>>(x)?.g::<C, D>(), z", "f::<Vec<A, B>>(x)?.g::<C, D>()"},
+      {"|a, b| a, z", "|a, b| a"},
+      {"|a: Vec<A, B>, b: fn(u8) -> u8| a, z", "|a: Vec<A, B>, b: fn(u8) -> u8| a"},
+      {"move || -> Map<A, B> { x }, z", "move || -> Map<A, B> { x }"},
+      {"x as T<A, B>, z", "x as T<A, B>"},
+      {"x as T<A, B> + 1, z", "x as T<A, B> + 1"},
+      {"x as &'a mut [u8] as *const u8, z", "x as &'a mut [u8] as *const u8"},
+      {"f as fn(u8) -> Vec<A, B>, z", "f as fn(u8) -> Vec<A, B>"},
+      {"Vec::<A, B>::new(), z", "Vec::<A, B>::new()"},
+      {"<T as Tr<A, B>>::f(), z", "<T as Tr<A, B>>::f()"},
+      {"S::<A, B> { a: 1 }, z", "S::<A, B> { a: 1 }"},
+      {"a < b, c > d", "a < b"},
+      {"a >> b >= c, d", "a >> b >= c"},
+      {"a >>= b, c", "a >>= b"},
+      {"if a < b { c } else if d { e } else { f }, z", "if a < b { c } else if d { e } else { f }"},
+      {"if S { a } else { b }, z", "if S { a } else { b }"},
+      {"match S::<A, B> { x } { y }, z", "match S::<A, B> { x }"},
+      {"for x in a..b { c }, z", "for x in a..b { c }"},
+      {"while let Some(x) = it.next() { }, z", "while let Some(x) = it.next() { }"},
+      {"if let 1..=2 = x { 1 } else { 2 }, z", "if let 1..=2 = x { 1 } else { 2 }"},
+      {"'a: loop { break 'a 1 }, z", "'a: loop { break 'a 1 }"},
+      {"m!(a, b), z", "m!(a, b)"},
+      {"a..", "a.."},
+      {"1 2", "1"},
+      {"ctx = 1 ctx", "ctx = 1"},
+      {"a.0.1.b, c", "a.0.1.b"},
+      {"-x as u8 - -1, y", "-x as u8 - -1"},
   };
   for (const row& c : cases) {
     const tokens in = lex_ok(c.src);
-    parser p{in, 0, static_cast<std::uint32_t>(in.size()), 0, {}};
-    ASSERT_TRUE(c.path ? parse_path(p) : parse_expr(p)) << c.src << ": " << p.error.message;
-    EXPECT_EQ(p.pos, c.stop) << c.src;
+    cursor cur{in, 0, static_cast<std::uint32_t>(in.size()), {}};
+    ASSERT_TRUE(scan_expr(cur)) << c.src << ": " << cur.error.message;
+    EXPECT_TOKENS(token_span(in).first(cur.pos), c.expr) << c.src;
   }
-  const tokens in = lex_ok("1 = x");
-  parser p{in, 0, static_cast<std::uint32_t>(in.size()), 0, {}};
-  EXPECT_FALSE(parse_path(p));
-  EXPECT_EQ(p.error.message, "expected identifier");
-  EXPECT_EQ(p.error.first, 0u);
+  // Where no expression starts, or one breaks off.
+  const row refused[] = {
+      {"", "expected expression"},    {", a", "expected expression"},
+      {"a +", "expected expression"}, {"= 1", "expected expression"},
+      {"|a, b", "expected `|`"},      {"f::<A, B", "expected `>`"},
+      {"x as", "expected type"},      {"a.", "expected field or method name"},
+      {"if a", "expected `{`"},       {"for x y", "expected `in`"},
+  };
+  for (const row& c : refused) {
+    const tokens in = lex_ok(c.src);
+    cursor cur{in, 0, static_cast<std::uint32_t>(in.size()), {}};
+    EXPECT_FALSE(scan_expr(cur)) << c.src;
+    EXPECT_EQ(cur.error.message, c.expr) << c.src;
+  }
 }
 
 }  // namespace

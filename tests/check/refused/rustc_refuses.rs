@@ -1,5 +1,5 @@
 // Declarations rustc refuses too, each reported at its line; a macro's own syntax is marked.
-union Empty {}
+struct Untyped { a: }
 
 bitflags! {
     pub struct Flags: u32 {

@@ -1,6 +1,6 @@
 #include "model/attr.hpp"
 
-#include "syntax/parser.hpp"
+#include "syntax/cursor.hpp"
 
 namespace varlo {
 
@@ -18,57 +18,55 @@ std::string string_literal(std::string_view text) {
 
 // An item's name: identifiers joined by "::", with an optional leading "::". Any identifier counts,
 // keywords too, so that `type = 1` is an unknown item rather than a syntax error.
-bool parse_item_name(parser& p) {
-  eat_op(p, "::");
+bool locate_item_name(cursor& c, std::uint32_t& last) {
+  eat_op(c, "::");
   do {
-    const token* t = peek(p);
-    if (t == nullptr || t->kind != token_kind::ident) return fail(p, "identifier");
-    ++p.pos;
-  } while (eat_op(p, "::"));
+    const token* t = peek(c);
+    if (t == nullptr || t->kind != token_kind::ident) return fail(c, "identifier");
+    last = through(c);
+    bump(c);
+  } while (eat_op(c, "::"));
   return true;
 }
 
-// Walks "(item, item, ...)" and leaves the last `ctx` expression in `expr`; false on the first error.
-bool read_ctx_items(parser& p, const attribute& a, std::optional<range>& expr) {
-  const tokens& in = p.in;
+// Walks "(item, item, ...)" and leaves the last `ctx` expression in `expr`; false on the first
+// error, which `c` holds.
+bool read_ctx_items(cursor& c, const attribute& a, std::optional<range>& expr) {
+  const tokens& in = c.in;
   const bool list_form = a.args.size() >= 2 && in[a.args.begin].kind == token_kind::open &&
                          in[a.args.begin].delim != delimiter::none &&
                          a.args.begin + in[a.args.begin].jump + 1 == a.args.end;
   if (!list_form) {
     const std::uint32_t last = a.args.empty() ? a.path.end - 1 : a.args.end - 1;
-    return fail_at(p, a.path.begin, last, "expected attribute arguments in parentheses: #[varlo(...)]");
+    return fail_at(c, a.path.begin, last, "expected attribute arguments in parentheses: #[varlo(...)]");
   }
-  parser items = enter_group(p, a.args.begin);
-  while (!at_end(items)) {
-    const std::uint32_t first = items.pos;
-    if (!parse_item_name(items)) break;
-    const std::uint32_t last = items.pos - 1;
+  cursor items = enter(c, a.args.begin);
+  bool ok = true;
+  while (ok && !at_end(items)) {
+    const std::uint32_t first = through(items);
+    std::uint32_t last = first;
+    if (!locate_item_name(items, last)) break;
     const bool single = first == last && in[first].kind == token_kind::ident;
     if (single && in[first].text == "ctx") {
       if (!eat_punct(items, '=')) {
-        fail(items, "`=`");
+        ok = fail(items, "`=`");
         break;
       }
       const std::uint32_t begin = items.pos;
-      if (!parse_expr(items)) break;
-      expr = range{begin, items.pos};
+      ok = scan_expr(items);
+      // The expression's groups count from the attribute's own, which holds it.
+      ok = ok && check_groups(in, range{begin, items.pos}, 1, false, items.error);
+      if (ok) expr = range{begin, items.pos};
     } else if (single) {
-      fail_at(items, first, last, "unrecognized attribute: " + in[first].text);
-      break;
+      ok = fail_at(items, first, last, "unrecognized attribute: " + in[first].text);
     } else {
-      fail_at(items, first, last, "unrecognized and invalid attribute");
-      break;
+      ok = fail_at(items, first, last, "unrecognized and invalid attribute");
     }
-    if (!at_end(items) && !eat_punct(items, ',')) {
-      fail(items, "`,`");
-      break;
-    }
+    ok = ok && (at_end(items) || eat_punct(items, ',') || fail(items, "`,`"));
   }
-  if (!items.error.message.empty()) {
-    p.error = items.error;
-    return false;
-  }
-  return true;
+  if (items.error.message.empty()) return true;
+  c.error = items.error;
+  return false;
 }
 
 }  // namespace
@@ -83,9 +81,9 @@ const attribute* get_attr(const tokens& in, std::string_view name, const field& 
 std::optional<context_expr> custom_ctx(const tokens& in, const field& f) {
   const attribute* a = get_attr(in, "varlo", f);
   if (a == nullptr) return std::nullopt;
-  parser p{in, a->args.begin, a->args.end, 0, {}};
+  cursor c{in, a->args.begin, a->args.end, {}};
   std::optional<range> expr;
-  if (!read_ctx_items(p, *a, expr)) return context_expr{error_tokens(p.error), true};
+  if (!read_ctx_items(c, *a, expr)) return context_expr{error_tokens(c.error), true};
   if (!expr) return std::nullopt;
   const token_span s = slice(in, *expr);
   return context_expr{tokens(s.begin(), s.end())};

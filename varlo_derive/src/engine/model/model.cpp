@@ -13,13 +13,6 @@ token make_accessor(std::size_t position) {
   return t;
 }
 
-range peel_groups(const tokens& in, range type) {
-  for (type_shape shape = classify_type(in, type); shape.kind == type_kind::group; shape = classify_type(in, type)) {
-    type = shape.inner;
-  }
-  return type;
-}
-
 array_length length_of(const tokens& in, const type_shape& shape) {
   array_length out;
   if (shape.kind != type_kind::array) return out;
@@ -42,7 +35,7 @@ field_model model_field(const tokens& in, const field& f, std::size_t position) 
   out.type = f.type;
   out.shape = classify_type(in, f.type);
   out.length = length_of(in, out.shape);
-  out.bare_type = peel_groups(in, f.type);
+  out.bare_type = strip_invisible(in, f.type);
   out.bare_shape = classify_type(in, out.bare_type);
   out.bare_length = length_of(in, out.bare_shape);
   out.slice_reference =

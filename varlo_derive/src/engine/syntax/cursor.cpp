@@ -1,254 +1,187 @@
-#include <algorithm>
-#include <iterator>
+#include "syntax/cursor.hpp"
 
-#include "syntax/internal.hpp"
+#include <limits>
+#include <vector>
 
 namespace varlo {
 
 namespace {
 
-// The strict and reserved words of every edition, which cannot name anything unless raw. The words
-// that the 2018 edition added (`async`, `await`, `dyn`, `try`) are identifiers in a 2015 crate, and
-// a derive cannot know the edition: the grammar reads them as names wherever their keyword
-// meaning does not apply.
-constexpr std::string_view keywords[] = {
-    "as",    "break",    "const",  "continue", "crate",   "else",     "enum",   "extern", "false", "fn",
-    "for",   "if",       "impl",   "in",       "let",     "loop",     "match",  "mod",    "move",  "mut",
-    "pub",   "ref",      "return", "self",     "Self",    "static",   "struct", "super",  "trait", "true",
-    "type",  "unsafe",   "use",    "where",    "while",   "abstract", "become", "box",    "do",    "final",
-    "macro", "override", "priv",   "typeof",   "unsized", "virtual",  "yield",  "_",
-};
-
-// Whether token `i` lies in what `p` may read.
-bool in_bounds(const parser& p, std::uint32_t i) {
-  return i < p.end && i < p.in.size();
+bool is_invisible(const token& t) {
+  return (t.kind == token_kind::open || t.kind == token_kind::close) && t.delim == delimiter::none;
 }
 
-// The tokens an error at the cursor points at: the current token (a whole group), else the close
-// of the group being read, else the last token.
-void error_position(const parser& p, std::uint32_t& first, std::uint32_t& last) {
-  first = last = call_site;
-  if (in_bounds(p, p.pos)) {
-    first = last = p.pos;
-    if (const std::uint32_t close = group_close(p, p.pos); close != 0) last = close;
-  } else if (p.end < p.in.size() && p.in[p.end].kind == token_kind::close) {
-    first = last = p.end;
-  } else if (!p.in.empty()) {
-    first = last = static_cast<std::uint32_t>(std::min<std::size_t>(p.end, p.in.size()) - 1);
-  }
+// Moves out of the invisible groups that close at the cursor.
+void leave_invisible(cursor& c) {
+  while (c.pos < c.end && c.in[c.pos].kind == token_kind::close && c.in[c.pos].delim == delimiter::none) ++c.pos;
+}
+
+// "<" ">" depth: a ">" that ends "->" closes nothing.
+int angle_step(const tokens& in, std::uint32_t i, std::uint32_t begin) {
+  if (is_punct(in[i], '<')) return 1;
+  if (!is_punct(in[i], '>')) return 0;
+  return i > begin && is_punct(in[i - 1], '-') && in[i - 1].joint ? 0 : -1;
 }
 
 }  // namespace
 
-bool is_keyword(std::string_view word) {
-  return std::find(std::begin(keywords), std::end(keywords), word) != std::end(keywords);
+std::uint32_t after_group(const tokens& in, std::uint32_t i) {
+  return in[i].kind == token_kind::open ? i + static_cast<std::uint32_t>(in[i].jump) + 1 : i + 1;
 }
 
-parser enter_group(const parser& outer, std::uint32_t open) {
-  const std::uint32_t close = group_close(outer, open);
-  if (close == 0) return parser{outer.in, open, open, outer.depth + 1, {}, outer.nesting};
-  return parser{outer.in, open + 1, close, outer.depth + 1, {}, outer.nesting};
+// Invisible groups are looked through here and only here: every peek of the reader and of the
+// scanner sees the token after any of their delimiters.
+std::uint32_t through(const cursor& c) {
+  std::uint32_t i = c.pos;
+  while (i < c.end && is_invisible(c.in[i])) ++i;
+  return i;
 }
 
-std::uint32_t group_close(const parser& p, std::uint32_t open) {
-  if (!in_bounds(p, open)) return 0;
-  const token& t = p.in[open];
-  if (t.kind != token_kind::open || t.jump <= 0) return 0;
-  const std::uint64_t close = std::uint64_t(open) + std::uint64_t(t.jump);
-  if (close >= p.end || close >= p.in.size()) return 0;
-  const token& c = p.in[close];
-  if (c.kind != token_kind::close || c.delim != t.delim || c.jump != -t.jump) return 0;
-  return static_cast<std::uint32_t>(close);
+cursor enter(const cursor& outer, std::uint32_t open) {
+  return cursor{outer.in, open + 1, open + static_cast<std::uint32_t>(outer.in[open].jump), {}};
 }
 
-const token* peek(const parser& p, std::uint32_t ahead) {
-  const std::uint64_t i = std::uint64_t(p.pos) + ahead;
-  if (i >= p.end || i >= p.in.size()) return nullptr;
-  return &p.in[i];
+const token* peek(const cursor& c, std::uint32_t ahead) {
+  cursor next{c.in, c.pos, c.end, {}};
+  for (; ahead > 0 && next.pos < c.end; --ahead) next.pos = after_group(c.in, through(next));
+  const std::uint32_t i = through(next);
+  return i < c.end ? &c.in[i] : nullptr;
 }
 
-bool peek_punct(const parser& p, char c, std::uint32_t ahead) {
-  const token* t = peek(p, ahead);
-  return t != nullptr && is_punct(*t, c);
+bool at_end(const cursor& c) {
+  return through(c) >= c.end;
 }
 
-bool peek_op(const parser& p, std::string_view op, std::uint32_t ahead) {
-  for (std::uint32_t i = 0; i < op.size(); ++i) {
-    const token* t = peek(p, ahead + i);
-    if (t == nullptr || !is_punct(*t, op[i])) return false;
-    if (i + 1 < op.size() && !t->joint) return false;
+bool peek_kind(const cursor& c, token_kind kind, std::uint32_t ahead) {
+  const token* t = peek(c, ahead);
+  return t != nullptr && t->kind == kind;
+}
+
+bool peek_punct(const cursor& c, char ch, std::uint32_t ahead) {
+  const token* t = peek(c, ahead);
+  return t != nullptr && is_punct(*t, ch);
+}
+
+bool peek_ident(const cursor& c, std::string_view s, std::uint32_t ahead) {
+  const token* t = peek(c, ahead);
+  return t != nullptr && is_ident(*t, s);
+}
+
+bool peek_group(const cursor& c, delimiter d, std::uint32_t ahead) {
+  const token* t = peek(c, ahead);
+  return t != nullptr && is_open(*t, d);
+}
+
+bool peek_lifetime(const cursor& c) {
+  const token* name = peek(c, 1);
+  return peek_punct(c, '\'') && name != nullptr && name->kind == token_kind::ident;
+}
+
+bool peek_op(const cursor& c, std::string_view op) {
+  for (std::uint32_t k = 0; k < op.size(); ++k) {
+    const token* t = peek(c, k);
+    if (t == nullptr || !is_punct(*t, op[k]) || (k + 1 < op.size() && !t->joint)) return false;
   }
   return !op.empty();
 }
 
-bool peek_ident(const parser& p, std::string_view s, std::uint32_t ahead) {
-  const token* t = peek(p, ahead);
-  return t != nullptr && is_ident(*t, s);
+void bump(cursor& c, std::uint32_t count) {
+  for (; count > 0 && !at_end(c); --count) {
+    c.pos = after_group(c.in, through(c));
+    leave_invisible(c);
+  }
 }
 
-bool eat_punct(parser& p, char c) {
-  if (!peek_punct(p, c)) return false;
-  ++p.pos;
+bool eat_punct(cursor& c, char ch) {
+  if (!peek_punct(c, ch)) return false;
+  bump(c);
   return true;
 }
 
-bool eat_op(parser& p, std::string_view op) {
-  if (!peek_op(p, op)) return false;
-  p.pos += static_cast<std::uint32_t>(op.size());
+bool eat_ident(cursor& c, std::string_view s) {
+  if (!peek_ident(c, s)) return false;
+  bump(c);
   return true;
 }
 
-bool eat_ident(parser& p, std::string_view s) {
-  if (!peek_ident(p, s)) return false;
-  ++p.pos;
+bool eat_op(cursor& c, std::string_view op) {
+  if (!peek_op(c, op)) return false;
+  bump(c, static_cast<std::uint32_t>(op.size()));
   return true;
 }
 
-bool fail(parser& p, std::string_view what) {
-  std::uint32_t first = 0;
-  std::uint32_t last = 0;
-  error_position(p, first, last);
-  return fail_at(p, first, last, "expected " + std::string(what));
+bool fail(cursor& c, std::string_view what) {
+  // The token as written: a macro fragment's invisible group is pointed at whole.
+  const std::uint32_t i = c.pos;
+  std::uint32_t first = i;
+  std::uint32_t last = i < c.end ? after_group(c.in, i) - 1 : i;
+  if (i >= c.end) {
+    // At the end: the close of the group being read, else the input's last token.
+    first = last = c.end < c.in.size() ? c.end : (c.in.empty() ? call_site : c.end - 1);
+  }
+  return fail_at(c, first, last, "expected " + std::string(what));
 }
 
-bool fail_at(parser& p, std::uint32_t first, std::uint32_t last, std::string message) {
+bool fail_at(cursor& c, std::uint32_t first, std::uint32_t last, std::string message) {
   // The first error is the precise one; whatever gives up after it only passes it on.
-  if (p.error.message.empty()) p.error = syntax_error{first, last, std::move(message)};
+  if (c.error.message.empty()) c.error = syntax_error{first, last, std::move(message)};
   return false;
 }
 
-bool too_deep(parser& p) {
-  std::uint32_t first = 0;
-  std::uint32_t last = 0;
-  error_position(p, first, last);
-  return fail_at(p, first, last, "nesting too deep");
-}
-
-bool peek_group(const parser& p, delimiter d, std::uint32_t ahead) {
-  const token* t = peek(p, ahead);
-  return t != nullptr && is_open(*t, d);
-}
-
-bool peek_any_group(const parser& p, std::uint32_t ahead) {
-  const token* t = peek(p, ahead);
-  return t != nullptr && t->kind == token_kind::open;
-}
-
-bool peek_literal(const parser& p, std::uint32_t ahead) {
-  const token* t = peek(p, ahead);
-  return t != nullptr && t->kind == token_kind::literal;
-}
-
-std::uint32_t lifetime_length(const tokens& in, std::uint64_t i, std::uint32_t end) {
-  const std::uint64_t limit = std::min<std::uint64_t>(end, in.size());
-  // The invisible groups that wrap the lifetime open one after another and close right after it.
-  std::uint64_t j = i;
-  while (j < limit && is_open(in[j], delimiter::none)) ++j;
-  if (j + 1 >= limit || !is_punct(in[j], '\'') || in[j + 1].kind != token_kind::ident) return 0;
-  // Keywords cannot name a lifetime, except the two that rustc reserves for it.
-  const std::string& name = in[j + 1].text;
-  if (is_keyword(name) && name != "static" && name != "_") return 0;
-  const std::uint64_t wraps = j - i;
-  if (j + 2 + wraps > limit) return 0;
-  for (std::uint64_t o = i; o < j; ++o) {
-    const std::uint64_t close = j + 2 + (j - 1 - o);
-    if (in[o].jump <= 0 || o + std::uint64_t(in[o].jump) != close || in[close].kind != token_kind::close) return 0;
+bool check_groups(const tokens& in, range r, unsigned base, bool skip_attrs, syntax_error& error) {
+  std::vector<std::uint32_t> closes;                           // of the groups open around token i
+  std::size_t attr = std::numeric_limits<std::size_t>::max();  // how many were open at an attribute's "["
+  std::uint32_t i = r.begin;
+  for (; i < r.end; ++i) {
+    const token& t = in[i];
+    if (t.kind == token_kind::open) {
+      const std::uint64_t close = std::uint64_t(i) + std::uint64_t(t.jump > 0 ? t.jump : 0);
+      const bool fits = t.jump > 0 && close < r.end && (closes.empty() || close < closes.back());
+      if (!fits || in[close].kind != token_kind::close || in[close].delim != t.delim || in[close].jump != -t.jump) {
+        break;
+      }
+      const bool outside = attr > closes.size();
+      if (outside && skip_attrs && t.delim == delimiter::bracket && i > r.begin &&
+          (is_punct(in[i - 1], '#') || (is_punct(in[i - 1], '!') && i > r.begin + 1 && is_punct(in[i - 2], '#')))) {
+        attr = closes.size();
+      } else if (outside && base + closes.size() + 1 > max_depth) {
+        error = syntax_error{i, static_cast<std::uint32_t>(close), "nesting too deep"};
+        return false;
+      }
+      closes.push_back(static_cast<std::uint32_t>(close));
+    } else if (t.kind == token_kind::close) {
+      if (closes.empty() || closes.back() != i) break;
+      closes.pop_back();
+      if (closes.size() == attr) attr = std::numeric_limits<std::size_t>::max();
+    }
   }
-  return static_cast<std::uint32_t>(2 + 2 * wraps);
-}
-
-std::uint32_t lifetime_length(const parser& p, std::uint32_t ahead) {
-  return lifetime_length(p.in, std::uint64_t(p.pos) + ahead, p.end);
-}
-
-bool peek_lifetime(const parser& p, std::uint32_t ahead) {
-  return lifetime_length(p, ahead) != 0;
-}
-
-bool peek_label(const parser& p, std::uint32_t ahead) {
-  const std::uint32_t length = lifetime_length(p, ahead);
-  if (length == 0) return false;
-  const std::uint32_t name = ahead + length / 2;
-  return !peek_ident(p, "static", name) && !peek_ident(p, "_", name);
-}
-
-void skip_lifetime(parser& p) {
-  p.pos += lifetime_length(p);
-}
-
-const token* peek_literal_through(const parser& p, std::uint32_t& length, std::uint32_t ahead) {
-  std::uint32_t wraps = 0;
-  while (peek_group(p, delimiter::none, ahead + wraps)) ++wraps;
-  const token* t = peek(p, ahead + wraps);
-  if (t == nullptr || t->kind != token_kind::literal) return nullptr;
-  for (std::uint32_t k = 0; k < wraps; ++k) {
-    if (group_close(p, p.pos + ahead + k) != p.pos + ahead + 2 * wraps - k) return nullptr;
-  }
-  length = 1 + 2 * wraps;
-  return t;
-}
-
-bool peek_name(const parser& p, std::uint32_t ahead) {
-  const token* t = peek(p, ahead);
-  return t != nullptr && t->kind == token_kind::ident && !is_keyword(t->text);
-}
-
-bool peek_path_start(const parser& p, std::uint32_t ahead) {
-  const token* t = peek(p, ahead);
-  if (t == nullptr || t->kind != token_kind::ident) return false;
-  return !is_keyword(t->text) || t->text == "self" || t->text == "Self" || t->text == "super" || t->text == "crate" ||
-         t->text == "$crate";
-}
-
-bool peek_single_bar(const parser& p) {
-  return peek_punct(p, '|') && !peek_op(p, "||") && !peek_op(p, "|=");
-}
-
-bool peek_single_eq(const parser& p) {
-  return peek_punct(p, '=') && !peek_op(p, "==") && !peek_op(p, "=>");
-}
-
-bool peek_single_colon(const parser& p) {
-  return peek_punct(p, ':') && !peek_op(p, "::");
-}
-
-bool skip_tree(parser& p) {
-  if (!in_bounds(p, p.pos)) return fail(p, "a token");
-  if (p.in[p.pos].kind == token_kind::open) {
-    const std::uint32_t close = group_close(p, p.pos);
-    if (close == 0) return fail(p, "a balanced group");
-    p.pos = close + 1;
-    return true;
-  }
-  if (p.in[p.pos].kind == token_kind::close) return fail(p, "a balanced group");
-  ++p.pos;
-  return true;
-}
-
-bool expect_end(parser& p) {
-  if (at_end(p)) return true;
-  std::uint32_t last = p.pos;
-  if (const std::uint32_t close = group_close(p, p.pos); close != 0) last = close;
-  return fail_at(p, p.pos, last, "unexpected token");
-}
-
-bool lift(parser& outer, parser& inner) {
-  if (inner.error.message.empty()) fail(inner, "valid syntax");
-  if (outer.error.message.empty()) outer.error = std::move(inner.error);
+  if (i == r.end && closes.empty()) return true;
+  const std::uint32_t at = i < r.end ? i : r.begin;
+  error = syntax_error{at, at, "unbalanced delimiters"};
   return false;
 }
 
-bool eat_lifetime(parser& p) {
-  if (!peek_lifetime(p)) return fail(p, "lifetime");
-  skip_lifetime(p);
-  return true;
-}
-
-bool eat_name(parser& p, std::string_view what, std::uint32_t* at) {
-  if (!peek_name(p)) return fail(p, what);
-  if (at != nullptr) *at = p.pos;
-  ++p.pos;
-  return true;
+void skip_until(cursor& c, std::string_view stops) {
+  const std::uint32_t begin = c.pos;
+  int angles = 0;
+  while (c.pos < c.end) {
+    const token& t = c.in[c.pos];
+    if (t.kind == token_kind::close) {
+      ++c.pos;  // the end of an invisible group
+      continue;
+    }
+    if (angles == 0 && t.kind == token_kind::punct && t.ch != '>' && stops.find(t.ch) != std::string_view::npos) {
+      // "=" stops alone, not as the start of "==" or "=>".
+      if (t.ch != '=' || !t.joint || c.pos + 1 >= c.end || !forms_operator('=', c.in[c.pos + 1].ch)) return;
+    }
+    if (angles == 0 && is_open(t, delimiter::brace) && stops.find('{') != std::string_view::npos) return;
+    angles += angle_step(c.in, c.pos, begin);
+    if (angles < 0) {
+      if (stops.find('>') != std::string_view::npos) return;
+      angles = 0;
+    }
+    c.pos = after_group(c.in, c.pos);
+  }
 }
 
 }  // namespace varlo

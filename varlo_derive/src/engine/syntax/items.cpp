@@ -1,201 +1,224 @@
 #include <algorithm>
 #include <limits>
 
-#include "syntax/internal.hpp"
+#include "syntax/cursor.hpp"
 
 namespace varlo {
 
 namespace {
 
-// What an attribute's brackets hold: a path and its arguments, possibly inside "unsafe(..)" or
-// inside the invisible group of a macro's `meta` fragment.
-bool parse_attr_content(parser& g, attribute& a) {
-  nesting n(g);
-  if (!n.ok) return too_deep(g);
-  const bool wrapped = peek_group(g, delimiter::none) && group_close(g, g.pos) + 1 == g.end;
-  if (wrapped || (peek_ident(g, "unsafe") && peek_group(g, delimiter::paren, 1))) {
-    if (!wrapped) ++g.pos;
-    return in_group(g, [&](parser& inner) { return parse_attr_content(inner, a); }) && expect_end(g);
-  }
-  const std::uint32_t path = g.pos;
-  if (!parse_path(g)) return false;
-  a.path = range{path, g.pos};
-  const std::uint32_t args = g.pos;
-  if (peek_single_eq(g)) {
-    ++g.pos;
-    if (!parse_expr(g)) return false;
-  } else if (peek_any_group(g) && !peek_group(g, delimiter::none)) {
-    skip_tree(g);
-  }
-  a.args = range{args, g.pos};
-  if (at_end(g)) return true;
-  return a.args.empty() ? fail(g, "`::`, `=`, `(`, `[`, `{` or `]`") : fail(g, "`]`");
+// The range from `begin` to the cursor.
+range since(std::uint32_t begin, const cursor& c) {
+  return range{begin, c.pos};
 }
 
-// An invisible group that holds a visibility: the `vis` fragment of a macro, which may be empty.
-bool peek_vis_group(const parser& p) {
-  if (!peek_group(p, delimiter::none)) return false;
-  return group_close(p, p.pos) == p.pos + 1 || peek_ident(p, "pub", 1);
-}
-
-// "pub(crate)", "pub(self)", "pub(super)", "pub(in path)"; any other group after `pub` is a type.
-bool peek_restriction(const parser& p) {
-  if (!peek_group(p, delimiter::paren)) return false;
-  if (peek_ident(p, "in", 1)) return true;
-  const bool word = peek_ident(p, "crate", 1) || peek_ident(p, "self", 1) || peek_ident(p, "super", 1);
-  return word && group_close(p, p.pos) == p.pos + 2;
-}
-
-// "a: T, pub b: U" up to the end of the braces, into `out`.
-bool parse_named_fields(parser& g, std::vector<field>& out) {
-  while (!at_end(g)) {
-    field f;
-    if (!parse_attrs(g, &f.attrs, false) || !parse_vis(g, f.vis)) return false;
-    std::uint32_t name = 0;
-    if (!eat_name(g, "field name", &name)) return false;
-    f.name = name;
-    if (!peek_single_colon(g)) return fail(g, "`:`");
-    ++g.pos;
-    f.type.begin = g.pos;
-    if (!parse_type(g)) return false;
-    f.type.end = g.pos;
-    out.push_back(std::move(f));
-    if (!at_end(g) && !eat_punct(g, ',')) return fail(g, "`,` or `}`");
+// What an attribute's brackets hold: its path, and what follows the path (nothing, "= value" or
+// one group), looking inside "unsafe(..)" and the invisible group of a macro's `meta` fragment.
+void locate_attr_content(const tokens& in, range r, attribute& a) {
+  r = strip_invisible(in, r);
+  if (r.size() >= 3 && is_ident(in[r.begin], "unsafe") && is_open(in[r.begin + 1], delimiter::paren) &&
+      after_group(in, r.begin + 1) == r.end) {
+    r = strip_invisible(in, range{r.begin + 2, r.end - 1});
   }
-  return true;
+  std::uint32_t pos = r.begin;
+  while (pos < r.end && !is_punct(in[pos], '=') &&
+         !(in[pos].kind == token_kind::open && in[pos].delim != delimiter::none)) {
+    pos = after_group(in, pos);
+  }
+  a.path = range{r.begin, pos};
+  a.args = range{pos, r.end};
 }
 
-// "T, pub U" up to the end of the parentheses, into `out`.
-bool parse_tuple_fields(parser& g, std::vector<field>& out) {
-  while (!at_end(g)) {
-    field f;
-    if (!parse_attrs(g, &f.attrs, false) || !parse_vis(g, f.vis)) return false;
-    f.type.begin = g.pos;
-    if (!parse_type(g)) return false;
-    f.type.end = g.pos;
-    out.push_back(std::move(f));
-    if (!at_end(g) && !eat_punct(g, ',')) return fail(g, "`,` or `)`");
-  }
-  return true;
-}
-
-// The variants of an enum, checked and dropped: the model keeps no variants.
-bool parse_variants(parser& g) {
-  std::vector<field> fields;
-  while (!at_end(g)) {
-    range vis;
-    if (!parse_attrs(g, nullptr, false) || !parse_vis(g, vis)) return false;
-    if (!vis.empty()) return fail_at(g, vis.begin, vis.end - 1, "visibility qualifiers are not permitted here");
-    if (!eat_name(g, "variant name")) return false;
-    fields.clear();
-    if (peek_group(g, delimiter::brace)) {
-      if (!in_group(g, [&](parser& body) { return parse_named_fields(body, fields); })) return false;
-    } else if (peek_group(g, delimiter::paren)) {
-      if (!in_group(g, [&](parser& body) { return parse_tuple_fields(body, fields); })) return false;
-    }
-    if (peek_single_eq(g)) {
-      ++g.pos;
-      if (!parse_expr(g)) return false;
-    }
-    if (!at_end(g) && !eat_punct(g, ',')) return fail(g, "`,` or `}`");
-  }
-  return true;
-}
-
-// What follows a struct's generics: where clause and body in the order each form puts them.
-bool parse_struct_body(parser& p, derive_input& out) {
-  const auto named = [&](parser& g) { return parse_named_fields(g, out.fields); };
-  if (peek_ident(p, "where")) {
-    if (!parse_where(p, out.gen)) return false;
-    if (peek_group(p, delimiter::brace)) return in_group(p, named);
-    out.kind = data_kind::unit;
-    return eat_punct(p, ';') || fail(p, "`{` or `;`");
-  }
-  if (peek_group(p, delimiter::brace)) return in_group(p, named);
-  if (peek_group(p, delimiter::paren)) {
-    out.kind = data_kind::tuple;
-    if (!in_group(p, [&](parser& g) { return parse_tuple_fields(g, out.fields); })) return false;
-    if (peek_ident(p, "where") && !parse_where(p, out.gen)) return false;
-    return eat_punct(p, ';') || fail(p, "`;`");
-  }
-  out.kind = data_kind::unit;
-  return eat_punct(p, ';') || fail(p, "one of: `where`, `{`, `(`, `;`");
-}
-
-}  // namespace
-
-bool parse_attrs(parser& p, std::vector<attribute>* out, bool inner) {
-  while (peek_punct(p, '#')) {
-    const std::uint32_t start = p.pos;
-    const bool bang = peek_punct(p, '!', 1);
-    if (bang != inner) {
-      if (inner) return true;
-      return fail_at(p, start, start + 1, "an inner attribute is not permitted in this context");
-    }
-    p.pos += bang ? 2 : 1;
-    if (!peek_group(p, delimiter::bracket)) return fail(p, "`[`");
+// Outer and inner attributes, each "#" or "#!" and a bracket group.
+bool locate_attrs(cursor& c, std::vector<attribute>* out) {
+  while (peek_punct(c, '#')) {
+    const std::uint32_t start = through(c);
     attribute a;
-    a.inner = bang;
-    if (!in_group(p, [&](parser& g) { return parse_attr_content(g, a); })) return false;
-    a.all = range{start, p.pos};
+    bump(c);
+    a.inner = eat_punct(c, '!');
+    if (!peek_group(c, delimiter::bracket)) return fail(c, "`[`");
+    const std::uint32_t open = through(c);
+    locate_attr_content(c.in, range{open + 1, after_group(c.in, open) - 1}, a);
+    if (a.path.empty()) return fail_at(c, open, after_group(c.in, open) - 1, "expected attribute path");
+    bump(c);
+    a.all = range{start, c.pos};
     if (out != nullptr) out->push_back(a);
   }
   return true;
 }
 
-bool parse_vis(parser& p, range& out) {
-  out.begin = p.pos;
-  if (peek_vis_group(p)) {
-    range inner;
-    if (!in_group(p, [&](parser& g) { return parse_vis(g, inner) && expect_end(g); })) return false;
-  } else if (eat_ident(p, "pub") && peek_restriction(p)) {
-    const bool ok = in_group(p, [](parser& g) {
-      if (eat_ident(g, "in")) return parse_path(g) && expect_end(g);
-      ++g.pos;
+// A visibility, possibly none, into `out`: "pub", "pub(crate)", "pub(in path)" (any other group
+// after `pub` is a tuple field's type), or the empty invisible group of a macro's `vis` fragment.
+void locate_vis(cursor& c, range& out) {
+  out.begin = c.pos;
+  while (c.pos < c.end && is_open(c.in[c.pos], delimiter::none) && c.in[c.pos].jump == 1) c.pos += 2;
+  if (eat_ident(c, "pub") && peek_group(c, delimiter::paren)) {
+    const cursor g = enter(c, through(c));
+    const bool word = peek_ident(g, "crate") || peek_ident(g, "self") || peek_ident(g, "super");
+    if (peek_ident(g, "in") || (word && g.end == through(g) + 1)) bump(c);
+  }
+  out.end = c.pos;
+}
+
+// A field's type, up to the "," that ends it.
+bool locate_type(cursor& c, range& out) {
+  out.begin = c.pos;
+  skip_until(c, ",");
+  out.end = c.pos;
+  if (through(cursor{c.in, out.begin, out.end, {}}) == out.end) return fail(c, "type");
+  return true;
+}
+
+// "a: T, pub b: U" (with `named`) or "T, pub U", up to the end of the group, into `out`.
+bool locate_fields(cursor g, bool named, std::vector<field>& out, syntax_error& error) {
+  while (!at_end(g)) {
+    field& f = out.emplace_back();
+    bool ok = locate_attrs(g, &f.attrs);
+    if (ok) locate_vis(g, f.vis);
+    if (ok && named) {
+      f.name = through(g);
+      ok = (peek_kind(g, token_kind::ident) || fail(g, "field name")) && (bump(g), true);
+      ok = ok && ((!peek_op(g, "::") && eat_punct(g, ':')) || fail(g, "`:`"));
+    }
+    ok = ok && locate_type(g, f.type);
+    if (!ok || (!at_end(g) && !eat_punct(g, ',') && !fail(g, named ? "`,` or `}`" : "`,` or `)`"))) {
+      error = g.error;
+      return false;
+    }
+  }
+  return true;
+}
+
+// One generic parameter up to the "," or ">" that ends it: attributes, then a lifetime, "const N: T"
+// or a type parameter, with bounds and default.
+bool locate_param(cursor& c, generic_param& g) {
+  const std::uint32_t start = c.pos;
+  if (!locate_attrs(c, nullptr)) return false;
+  g.attrs = since(start, c);
+  const std::uint32_t name = c.pos;
+  if (peek_lifetime(c)) {
+    g.kind = param_kind::lifetime;
+    bump(c, 2);
+  } else {
+    g.kind = eat_ident(c, "const") ? param_kind::constant : param_kind::type;
+    const token* t = peek(c);
+    if (t == nullptr || t->kind != token_kind::ident) return fail(c, "generic parameter");
+    g.name = range{through(c), through(c) + 1};
+    bump(c);
+  }
+  if (g.kind == param_kind::lifetime) g.name = range{name, c.pos};
+  g.bounds = since(c.pos, c);
+  if (peek_punct(c, ':') && !peek_op(c, "::")) {
+    bump(c);
+    g.bounds.begin = c.pos;
+    skip_until(c, g.kind == param_kind::lifetime ? ",>" : ",=>");
+    g.bounds.end = c.pos;
+  }
+  g.without_default = since(start, c);
+  g.default_value = since(c.pos, c);
+  if (g.kind != param_kind::lifetime && eat_punct(c, '=')) {
+    g.default_value.begin = c.pos;
+    skip_until(c, ",>");
+    g.default_value.end = c.pos;
+  }
+  g.declared = since(start, c);
+  return true;
+}
+
+// "<...>": the parameters split at their commas.
+bool locate_generics(cursor& c, generics& out) {
+  out.lt = through(c);
+  bump(c);
+  const std::uint32_t written = c.pos;
+  while (!peek_punct(c, '>')) {
+    if (at_end(c)) return fail(c, "`,` or `>`");
+    generic_param g;
+    if (!locate_param(c, g)) return false;
+    if (peek_punct(c, ',')) {
+      g.comma = through(c);
+      bump(c);
+    } else if (!peek_punct(c, '>')) {
+      return fail(c, "`,` or `>`");
+    }
+    out.params.push_back(g);
+  }
+  out.params_written = since(written, c);
+  out.gt = through(c);
+  bump(c);
+  return true;
+}
+
+// "where ..." up to the body's "{" or the ";" that ends the item.
+void locate_where(cursor& c, generics& out) {
+  if (!peek_ident(c, "where")) return;
+  out.where_token = through(c);
+  bump(c);
+  const std::uint32_t begin = c.pos;
+  skip_until(c, "{;");
+  out.where_predicates = since(begin, c);
+}
+
+// The fields of the body group at the cursor, then past it.
+bool locate_body(cursor& c, bool named, derive_input& out) {
+  if (!locate_fields(enter(c, through(c)), named, out.fields, c.error)) return false;
+  bump(c);
+  return true;
+}
+
+// From the item keyword of a struct, enum or union through its body.
+bool locate_adt(cursor& c, derive_input& out) {
+  const bool is_struct = peek_ident(c, "struct");
+  const bool is_enum = peek_ident(c, "enum");
+  if (!is_struct && !is_enum && !peek_ident(c, "union")) return fail(c, "one of: `struct`, `enum`, `union`");
+  const std::uint32_t keyword = through(c);
+  bump(c);
+  const token* name = peek(c);
+  if (name == nullptr || name->kind != token_kind::ident) {
+    // `union` is a keyword only before a name.
+    return is_struct || is_enum ? fail(c, "identifier")
+                                : fail_at(c, keyword, keyword, "expected one of: `struct`, `enum`, `union`");
+  }
+  out.name = through(c);
+  bump(c);
+  if (peek_punct(c, '<') && !locate_generics(c, out.gen)) return false;
+  locate_where(c, out.gen);
+  if (!is_struct) {
+    out.kind = is_enum ? data_kind::enumeration : data_kind::union_;
+    if (!peek_group(c, delimiter::brace)) return fail(c, "`{`");
+    if (is_enum) {
+      bump(c);
       return true;
-    });
-    if (!ok) return false;
+    }
+    return locate_body(c, true, out);
   }
-  out.end = p.pos;
-  return true;
+  if (peek_group(c, delimiter::brace)) return locate_body(c, true, out);
+  if (!out.gen.where_token && peek_group(c, delimiter::paren)) {
+    out.kind = data_kind::tuple;
+    if (!locate_body(c, false, out)) return false;
+    locate_where(c, out.gen);
+    return eat_punct(c, ';') || fail(c, "`;`");
+  }
+  out.kind = data_kind::unit;
+  if (eat_punct(c, ';')) return true;
+  return out.gen.where_token ? fail(c, "`{` or `;`") : fail(c, "one of: `where`, `{`, `(`, `;`");
 }
 
-bool peek_adt(const parser& p) {
-  return peek_ident(p, "struct") || peek_ident(p, "enum") || (peek_ident(p, "union") && peek_name(p, 1));
-}
-
-bool parse_adt(parser& p, derive_input& out) {
-  nesting n(p);
-  if (!n.ok) return too_deep(p);
-  const bool is_struct = peek_ident(p, "struct");
-  const bool is_enum = peek_ident(p, "enum");
-  if (!peek_adt(p)) return fail(p, "one of: `struct`, `enum`, `union`");
-  ++p.pos;
-  if (!eat_name(p, "identifier", &out.name)) return false;
-  if (peek_punct(p, '<') && !parse_generics(p, out.gen)) return false;
-  if (is_struct) {
-    out.kind = data_kind::named;
-    return parse_struct_body(p, out);
-  }
-  if (peek_ident(p, "where") && !parse_where(p, out.gen)) return false;
-  if (!peek_group(p, delimiter::brace)) return fail(p, "`{`");
-  if (is_enum) {
-    out.kind = data_kind::enumeration;
-    return in_group(p, parse_variants);
-  }
-  out.kind = data_kind::union_;
-  if (!in_group(p, [&](parser& g) { return parse_named_fields(g, out.fields); })) return false;
-  if (out.fields.empty()) return fail_at(p, out.name, out.name, "unions cannot have zero fields");
-  return true;
-}
+}  // namespace
 
 bool parse_derive_input(const tokens& in, derive_input& out, syntax_error& error) {
+  out = derive_input{};
   const auto end =
       static_cast<std::uint32_t>(std::min<std::size_t>(in.size(), std::numeric_limits<std::uint32_t>::max() - 1));
-  parser p{in, 0, end, 0, {}};
-  out = derive_input{};
-  const bool ok = parse_attrs(p, &out.attrs, false) && parse_vis(p, out.vis) && parse_adt(p, out) && expect_end(p);
-  if (!ok) error = p.error;
+  if (!check_groups(in, range{0, end}, 0, true, error)) return false;
+  cursor c{in, 0, end, {}};
+  bool ok = locate_attrs(c, &out.attrs);
+  if (ok) locate_vis(c, out.vis);
+  ok = ok && locate_adt(c, out);
+  if (ok && !at_end(c)) {
+    const std::uint32_t i = through(c);
+    ok = fail_at(c, i, after_group(in, i) - 1, "unexpected token");
+  }
+  if (!ok) error = c.error;
   return ok;
 }
 

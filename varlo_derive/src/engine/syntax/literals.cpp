@@ -2,7 +2,7 @@
 #include <iterator>
 #include <limits>
 
-#include "syntax/internal.hpp"
+#include "syntax/syntax.hpp"
 
 namespace varlo {
 

@@ -1,12 +1,12 @@
 #include <algorithm>
 
-#include "syntax/internal.hpp"
+#include "syntax/cursor.hpp"
 
 namespace varlo {
 
 namespace {
 
-// The close of the group opening at `open` when that group is exactly the range `r`, else 0.
+// The close of the group opening at `r.begin` when that group is exactly the range `r`, else 0.
 std::uint32_t whole_group(const tokens& in, range r) {
   const token& t = in[r.begin];
   if (t.kind != token_kind::open || t.jump <= 0) return 0;
@@ -22,11 +22,17 @@ std::string_view unraw(std::string_view text) {
 }
 
 std::string_view lifetime_name(const tokens& in, range r) {
-  std::uint32_t i = r.begin;
-  const std::uint32_t end = std::min<std::uint32_t>(r.end, static_cast<std::uint32_t>(in.size()));
-  while (i < end && is_open(in[i], delimiter::none)) ++i;
-  if (i + 1 >= end || !is_punct(in[i], '\'') || in[i + 1].kind != token_kind::ident) return {};
-  return unraw(in[i + 1].text);
+  const cursor c{in, r.begin, std::min<std::uint32_t>(r.end, static_cast<std::uint32_t>(in.size())), {}};
+  return peek_lifetime(c) ? unraw(in[through(c) + 1].text) : std::string_view{};
+}
+
+range strip_invisible(const tokens& in, range r) {
+  while (!r.empty() && r.end <= in.size() && is_open(in[r.begin], delimiter::none)) {
+    const std::uint32_t close = whole_group(in, r);
+    if (close == 0) break;
+    r = range{r.begin + 1, close};
+  }
+  return r;
 }
 
 type_shape classify_type(const tokens& in, range type) {
@@ -34,14 +40,13 @@ type_shape classify_type(const tokens& in, range type) {
   if (type.empty() || type.end > in.size()) return out;
   const token& first = in[type.begin];
   if (is_punct(first, '&')) {
+    // "&'a mut T": the lifetime and `mut` (a macro's lifetime in invisible groups) before the
+    // referenced type; in "&&T" the second "&" starts it.
     out.kind = type_kind::reference;
-    std::uint32_t i = type.begin + 1;
-    // In "&&T" the second "&" starts the referenced type, itself a reference.
-    if (i < type.end && !is_punct(in[i], '&')) {
-      i += lifetime_length(in, i, type.end);
-      if (i < type.end && is_ident(in[i], "mut")) ++i;
-    }
-    out.inner = range{i, type.end};
+    cursor c{in, type.begin + 1, type.end, {}};
+    if (peek_lifetime(c)) bump(c, 2);
+    eat_ident(c, "mut");
+    out.inner = range{c.pos, type.end};
     return out;
   }
   const std::uint32_t close = whole_group(in, type);

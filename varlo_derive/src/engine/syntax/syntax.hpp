@@ -78,7 +78,8 @@ struct derive_input {
   std::vector<field> fields;  // named or tuple struct, union
 };
 
-// Parses one struct, enum or union declaration that stable rustc accepts. On failure fills `error`.
+// Locates the pieces of one struct, enum or union declaration that the compiler has accepted; on a
+// declaration without that shape, or groups nested deeper than max_depth, fills `error`.
 bool parse_derive_input(const tokens& in, derive_input& out, syntax_error& error);
 
 // What a field's type is, at its outermost level, for the generators that treat some kinds apart.
@@ -90,8 +91,11 @@ struct type_shape {
   range length;  // array: the length expression
 };
 
-// Classifies a type range that the reader has accepted.
+// Classifies a type range that the reader has located.
 type_shape classify_type(const tokens& in, range type);
+
+// `r` without the invisible groups a macro left around the whole of it.
+range strip_invisible(const tokens& in, range r);
 
 // An identifier's text without the "r#" of a raw identifier: `r#a` and `a` are one name.
 std::string_view unraw(std::string_view text);

@@ -1,18 +1,23 @@
-//! Compiles the engine's sources, read in place from the derive crate, and the tool's C++ in the
-//! folder above into one static library, whose `main` becomes the program's.
+//! Compiles the engine's sources and the tool's C++ in `src` into one static library, whose `main`
+//! becomes the program's. `engine` is a link to the derive crate's engine folder, which cargo packs
+//! as a folder, so the package holds the sources it builds from.
 
 use std::env;
 use std::fs;
 use std::path::{Path, PathBuf};
 
 fn main() {
-    let engine = Path::new("../../varlo_derive/src/engine");
-    let tools = Path::new("..");
+    let mut engine = Path::new("engine");
+    if !engine.is_dir() {
+        // A checkout that keeps links as plain files: the engine is still in the derive crate.
+        engine = Path::new("../../varlo_derive/src/engine");
+    }
+    let tool = Path::new("src");
     let mut sources = Vec::new();
-    let mut includes = vec![tools.to_path_buf()];
-    // The engine may keep its sources in folders by phase; the tool's are in `tools` alone.
+    let mut includes = vec![tool.to_path_buf()];
+    // The engine may keep its sources in folders by phase; the tool's are in `src` alone.
     collect(engine, true, &mut sources, &mut includes);
-    collect(tools, false, &mut sources, &mut Vec::new());
+    collect(tool, false, &mut sources, &mut Vec::new());
     sources.sort();
 
     let msvc = env::var("CARGO_CFG_TARGET_ENV").is_ok_and(|e| e == "msvc");
@@ -35,7 +40,7 @@ fn main() {
         .and_then(|n| n.parse().ok())
         .unwrap_or(4)
         .clamp(1, 8);
-    let share = ((sources.len() + jobs - 1) / jobs).max(1);
+    let share = sources.len().div_ceil(jobs).max(1);
     let mut objects = Vec::new();
     std::thread::scope(|scope| {
         let running: Vec<_> = sources

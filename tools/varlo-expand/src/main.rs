@@ -1,3 +1,3 @@
-//! varlo-expand: the program is the tool's C++ (`tools/varlo_expand.cpp`), whose `main` is the
+//! varlo-expand: the program is the tool's C++ (`src/varlo_expand.cpp`), whose `main` is the
 //! entry; the build script compiles it with the engine. `varlo-expand --help` says what it does.
 #![no_main]

@@ -1,13 +1,12 @@
 //! Compiles the C++ engine in `src/engine` into a static library linked into the proc-macro.
 //!
 //! Every user of the derives pays for this build once, so it is kept short (figures in
-//! bench/README.md): the sources go into two generated files, one with the code that the expansion
-//! spends its time in, optimized, and one with the rest, compiled for debugging, which is a quarter
-//! cheaper to compile; the optimization levels are fixed here rather than taken from the profile;
-//! and outside MSVC the compiler is run directly, with no build dependency to compile first. Cargo
-//! runs this script in one job slot: the second compiler runs at the same time only in a slot
-//! taken from cargo's jobserver, so the engine never competes with more jobs than cargo was told
-//! to run.
+//! bench/README.md): the optimization level is fixed here rather than taken from the profile, and
+//! outside MSVC the compiler is run directly, with no build dependency to compile first. The
+//! sources go into one generated file, or into two compiled at the same time when the build has
+//! nothing else to run: cargo runs this script in one job slot, and the second compiler runs in a
+//! slot taken from cargo's jobserver, so the engine never competes with more jobs than cargo was
+//! told to run, and costs the least CPU when other crates are building beside it.
 //!
 //! This file is on the critical path too, and cargo compiles a path dependency's build script
 //! incrementally, with one codegen unit for every module of the standard library whose generic or
@@ -19,6 +18,7 @@
 #![allow(
     clippy::len_zero,
     clippy::manual_ok_err,
+    clippy::manual_unwrap_or,
     clippy::manual_unwrap_or_default,
     clippy::redundant_pattern_matching,
     clippy::single_char_add_str,
@@ -28,25 +28,20 @@
 use std::env;
 use std::fs;
 
-/// The engine's optimization levels in every profile. Cargo builds proc-macros at -O0 even in
-/// release, which makes the engine ten times slower. The sources in HOT are compiled at -O1, the
-/// rest at -Og: that engine expands as fast as one compiled at -O1 throughout, and compiles in
-/// less time than at -O1, whose inlining -Og leaves out (bench/README.md).
+/// The engine's optimization level in every profile. Cargo builds proc-macros at -O0 even in
+/// release, which makes the engine ten times slower. -Og compiles in a quarter less time than -O1
+/// for an engine 1.2 to 1.3 times slower alone, a few percent of an expansion inside rustc, where
+/// the compiler's token interface takes most of the time (bench/README.md).
 #[cfg(target_env = "msvc")]
 const OPT_LEVEL: u32 = 1;
 #[cfg(not(target_env = "msvc"))]
-const HOT_FLAG: &str = "-O1";
-#[cfg(not(target_env = "msvc"))]
-const REST_FLAG: &str = "-Og";
+const OPT_FLAG: &str = "-Og";
 
-/// Where an expansion spends most of its time: copying tokens, filling the templates, printing
-/// and encoding the output, decoding the input. Built at -Og, the engine is 1.25 times slower.
-const HOT: [&str; 4] = [
-    "tokens/tokens.cpp",
-    "tokens/wire.cpp",
-    "tokens/printer.cpp",
-    "derives/template.cpp",
-];
+/// The most generated files the sources are spread over: each one parses the standard headers and
+/// generates their inline code again, so a second file costs CPU to gain wall time; two keep the
+/// clean build under 0.8x the wall time of a derive on syn on ten CPUs, and a third costs more CPU
+/// than it saves time (bench/README.md). At most nine, for the file names.
+const MAX_CHUNKS: usize = 2;
 
 /// Engine sources that only the tool and the C++ tests use, left out of the proc-macro: the lexer
 /// reads Rust source text, and the proc-macro only ever gets tokens from the compiler.
@@ -114,64 +109,60 @@ fn find_sources(dir: &str, prefix: &str, out: &mut Vec<Source>) {
     }
 }
 
-/// A generated file that includes some of the sources, and the optimization flag it is compiled
-/// with.
-struct Chunk {
-    /// Its path without the ".cpp".
-    path: String,
-    #[cfg(not(target_env = "msvc"))]
-    flag: &'static str,
-}
-
-/// Writes the sources in HOT into one file and the rest into another, in `out_dir`, each including
-/// its share through the include path (so no file system path is written into C++ text); the
-/// rest comes first, since it takes longer. A file that would include nothing is left out.
-fn write_chunks(sources: &[Source], out_dir: &str) -> Vec<Chunk> {
-    let mut hot = String::new();
-    let mut rest = String::new();
+/// Spreads `sources` over `count` files in `out_dir` of about equal size, each including its
+/// share through the include path (so no file system path is written into C++ text); returns the
+/// files' paths without the ".cpp".
+fn write_chunks(sources: &[Source], count: usize, out_dir: &str) -> Vec<String> {
+    const DIGITS: [&str; 10] = ["0", "1", "2", "3", "4", "5", "6", "7", "8", "9"];
+    let mut count = count;
+    if count > MAX_CHUNKS {
+        count = MAX_CHUNKS;
+    }
+    if count > sources.len() {
+        count = sources.len();
+    }
+    if count == 0 {
+        count = 1;
+    }
+    let mut sizes = Vec::new();
+    let mut texts = Vec::new();
+    while sizes.len() < count {
+        sizes.push(0u64);
+        texts.push(String::new());
+    }
     let mut k = 0;
     while k < sources.len() {
-        let text = if is_one_of(&sources[k].path, &HOT) {
-            &mut hot
-        } else {
-            &mut rest
-        };
+        let mut smallest = 0;
+        let mut i = 1;
+        while i < count {
+            if sizes[i] < sizes[smallest] {
+                smallest = i;
+            }
+            i += 1;
+        }
+        sizes[smallest] += sources[k].len;
+        let text = &mut texts[smallest];
         text.push_str("#include \"");
         text.push_str(&sources[k].path);
         text.push_str("\"\n");
         k += 1;
     }
-    let mut chunks = Vec::new();
-    #[cfg(target_env = "msvc")]
-    let parts = [("/varlo_engine_rest", &rest), ("/varlo_engine_hot", &hot)];
-    #[cfg(not(target_env = "msvc"))]
-    let parts = [
-        ("/varlo_engine_rest", &rest, REST_FLAG),
-        ("/varlo_engine_hot", &hot, HOT_FLAG),
-    ];
+    let mut files = Vec::new();
     let mut i = 0;
-    while i < parts.len() {
-        let text = parts[i].1;
-        if text.len() > 0 {
-            let path = cat(&[out_dir, parts[i].0]);
-            if let Err(_) = fs::write(cat(&[&path, ".cpp"]), text.as_bytes()) {
-                stop("cannot write a generated engine source in OUT_DIR");
-            }
-            chunks.push(Chunk {
-                path,
-                #[cfg(not(target_env = "msvc"))]
-                flag: parts[i].2,
-            });
+    while i < count {
+        let file = cat(&[out_dir, "/varlo_engine_", DIGITS[i]]);
+        if let Err(_) = fs::write(cat(&[&file, ".cpp"]), texts[i].as_bytes()) {
+            stop("cannot write a generated engine source in OUT_DIR");
         }
+        files.push(file);
         i += 1;
     }
-    chunks
+    files
 }
 
-/// Runs the host's C++ compiler on the chunks of `sources`, at once when a job slot is free for
-/// the second, else one after the other, and archives the objects as `libvarlo_engine.a` for
-/// rustc to link with the C++ standard library; the slot goes back to cargo as soon as a compile
-/// ends.
+/// Spreads `sources` over one chunk per job slot held, runs the host's C++ compiler on every chunk
+/// at once and archives the objects as `libvarlo_engine.a` for rustc to link with the C++ standard
+/// library; each slot beyond the script's own goes back to cargo as soon as a compile ends.
 #[cfg(not(target_env = "msvc"))]
 fn compile(sources: &[Source], out_dir: &str) {
     use std::process::{Command, Stdio};
@@ -192,6 +183,7 @@ fn compile(sources: &[Source], out_dir: &str) {
     let cxx = find_compiler(out_dir);
     let mut flags = Vec::new();
     let own = [
+        OPT_FLAG,
         "-std=c++20",
         "-fvisibility=hidden",
         "-ffunction-sections",
@@ -213,70 +205,80 @@ fn compile(sources: &[Source], out_dir: &str) {
     if !windows {
         flags.push(cat(&["-fPIC"]));
     }
-    let chunks = write_chunks(sources, out_dir);
+    // The user's flags last, so that they win.
+    flags.append(&mut env_words("CXXFLAGS"));
+
     // Taken once the compiler is found, since a stop on the way gives no slot back.
-    let mut slots = Slots::take(chunks.len() - 1);
-    let at_once = 1 + slots.held();
+    let mut slots = Slots::take(MAX_CHUNKS - 1);
+    let chunks = write_chunks(sources, 1 + slots.held(), out_dir);
     // Each compiler writes its messages to a file, read once it has ended, so that none blocks
     // on a full pipe while this script waits for another.
+    let mut running = Vec::new();
+    let mut k = 0;
+    while k < chunks.len() {
+        let log = match fs::File::create(cat(&[&chunks[k], ".log"])) {
+            Ok(log) => log,
+            Err(_) => {
+                slots.give_back_all();
+                stop("cannot write a compiler log in OUT_DIR")
+            }
+        };
+        let mut command = Command::new(&cxx[0]);
+        let mut i = 1;
+        while i < cxx.len() {
+            command.arg(&cxx[i]);
+            i += 1;
+        }
+        let mut i = 0;
+        while i < flags.len() {
+            command.arg(&flags[i]);
+            i += 1;
+        }
+        command.arg("-c").arg(cat(&[&chunks[k], ".cpp"]));
+        command.arg("-o").arg(cat(&[&chunks[k], ".o"]));
+        match command.stderr(Stdio::from(log)).spawn() {
+            Ok(child) => running.push(child),
+            Err(e) => {
+                slots.give_back_all();
+                stop_with(&cat(&[NEEDED, ": could not run ", &cxx[0], ": "]), &e)
+            }
+        }
+        k += 1;
+    }
+    // The smallest chunks come last and end first: each slot goes back as its compile ends.
     let mut failed = false;
-    let mut first = 0;
-    while first < chunks.len() {
-        let mut running = Vec::new();
-        let mut k = first;
-        while k < chunks.len() && k < first + at_once {
-            let log = match fs::File::create(cat(&[&chunks[k].path, ".log"])) {
-                Ok(log) => log,
-                Err(_) => {
-                    slots.give_back_all();
-                    stop("cannot write a compiler log in OUT_DIR")
-                }
-            };
-            let mut command = Command::new(&cxx[0]);
-            let mut i = 1;
-            while i < cxx.len() {
-                command.arg(&cxx[i]);
-                i += 1;
-            }
-            command.arg(chunks[k].flag);
-            let mut i = 0;
-            while i < flags.len() {
-                command.arg(&flags[i]);
-                i += 1;
-            }
-            // The user's flags last, so that they win.
-            let theirs = env_words("CXXFLAGS");
-            let mut i = 0;
-            while i < theirs.len() {
-                command.arg(&theirs[i]);
-                i += 1;
-            }
-            command.arg("-c").arg(cat(&[&chunks[k].path, ".cpp"]));
-            command.arg("-o").arg(cat(&[&chunks[k].path, ".o"]));
-            match command.stderr(Stdio::from(log)).spawn() {
-                Ok(child) => running.push(child),
-                Err(e) => {
-                    slots.give_back_all();
-                    stop_with(&cat(&[NEEDED, ": could not run ", &cxx[0], ": "]), &e)
-                }
-            }
-            k += 1;
+    let mut k = running.len();
+    while k > 0 {
+        k -= 1;
+        let ok = match running[k].wait() {
+            Ok(status) => status.success(),
+            Err(_) => false,
+        };
+        if k > 0 {
+            slots.give_back_one();
         }
-        // The longer compile starts first: waited for last, once the others' slots are back.
-        let last = k >= chunks.len();
-        while k > first {
-            k -= 1;
-            let ok = match running[k - first].wait() {
-                Ok(status) => status.success(),
-                Err(_) => false,
-            };
-            if last && k > first {
-                slots.give_back_one();
+        let log = match fs::read(cat(&[&chunks[k], ".log"])) {
+            Ok(log) => log,
+            Err(_) => Vec::new(),
+        };
+        let text = String::from_utf8_lossy(&log);
+        if !ok {
+            failed = true;
+            say_err(&text);
+        } else {
+            let mut start = 0;
+            let bytes = text.as_bytes();
+            let mut i = 0;
+            while i <= bytes.len() {
+                if i == bytes.len() || bytes[i] == b'\n' {
+                    if i > start {
+                        say(&cat(&["cargo:warning=", &text[start..i]]));
+                    }
+                    start = i + 1;
+                }
+                i += 1;
             }
-            failed |= !ok;
-            report(&chunks[k].path, ok);
         }
-        first += at_once;
     }
     slots.give_back_all();
     if failed {
@@ -293,7 +295,7 @@ fn compile(sources: &[Source], out_dir: &str) {
     command.arg("crs").arg(&library);
     let mut k = 0;
     while k < chunks.len() {
-        command.arg(cat(&[&chunks[k].path, ".o"]));
+        command.arg(cat(&[&chunks[k], ".o"]));
         k += 1;
     }
     match command.status() {
@@ -307,33 +309,6 @@ fn compile(sources: &[Source], out_dir: &str) {
     say(&cat(&["cargo:rustc-link-search=native=", out_dir]));
     say("cargo:rustc-link-lib=static=varlo_engine");
     say(&cat(&["cargo:rustc-link-lib=", &cxx_stdlib()]));
-}
-
-/// Passes on what the compiler of `chunk` said: in full when it failed, else each line as a
-/// cargo warning.
-#[cfg(not(target_env = "msvc"))]
-fn report(chunk: &str, ok: bool) {
-    let log = match fs::read(cat(&[chunk, ".log"])) {
-        Ok(log) => log,
-        Err(_) => Vec::new(),
-    };
-    let text = String::from_utf8_lossy(&log);
-    if !ok {
-        say_err(&text);
-        return;
-    }
-    let bytes = text.as_bytes();
-    let mut start = 0;
-    let mut i = 0;
-    while i <= bytes.len() {
-        if i == bytes.len() || bytes[i] == b'\n' {
-            if i > start {
-                say(&cat(&["cargo:warning=", &text[start..i]]));
-            }
-            start = i + 1;
-        }
-        i += 1;
-    }
 }
 
 /// The compiler command (program and its own arguments): `CXX` when set, else the first of c++,
@@ -494,7 +469,7 @@ fn cxx_stdlib() -> String {
 
 /// Job slots taken from cargo's jobserver beyond the one this script runs in, as the bytes read
 /// from it, which go back as they were read. Where the jobserver cannot be read without blocking,
-/// cargo's job count stands in for the slots free.
+/// cargo's job count stands in for the slots free, as if nothing else were building.
 #[cfg(not(target_env = "msvc"))]
 struct Slots {
     /// The jobserver's read end (non-blocking) and write end.
@@ -506,28 +481,36 @@ struct Slots {
 
 #[cfg(not(target_env = "msvc"))]
 impl Slots {
-    /// Takes up to `most` slots that are free right now; waits for none.
+    /// Takes `most` slots when all of cargo's other slots are free right now, that is when nothing
+    /// else is building, and none otherwise; waits for none.
     fn take(most: usize) -> Slots {
         let mut slots = Slots {
             pipe: open_jobserver(),
             tokens: Vec::new(),
             assumed: 0,
         };
+        let jobs = num_jobs();
         match &mut slots.pipe {
             Some((read, _)) => {
                 use std::io::Read;
-                let mut byte = [0u8];
-                while slots.tokens.len() < most {
-                    match read.read(&mut byte) {
-                        Ok(1) => slots.tokens.push(byte[0]),
-                        _ => break,
-                    }
+                // One read takes every free slot (up to the buffer), to count them.
+                let mut bytes = [0u8; 64];
+                let n = match read.read(&mut bytes) {
+                    Ok(n) => n,
+                    Err(_) => 0,
+                };
+                let idle = n > 0 && (n >= jobs - 1 || n == bytes.len());
+                let mut i = 0;
+                while i < n {
+                    slots.tokens.push(bytes[i]);
+                    i += 1;
+                }
+                let keep = if idle { most } else { 0 };
+                while slots.tokens.len() > keep {
+                    slots.give_back_one();
                 }
             }
-            None => {
-                let jobs = num_jobs();
-                slots.assumed = if jobs > most { most } else { jobs - 1 };
-            }
+            None => slots.assumed = if jobs > most { most } else { jobs - 1 },
         }
         slots
     }
@@ -654,11 +637,11 @@ fn open_jobserver() -> Option<(fs::File, fs::File)> {
 }
 
 /// MSVC hosts: the `cc` crate finds the compiler and runs it on every chunk, at most as many at
-/// once as cargo's jobs, at one optimization level.
+/// once as cargo's jobs.
 #[cfg(target_env = "msvc")]
 fn compile(sources: &[Source], out_dir: &str) {
-    let chunks = write_chunks(sources, out_dir);
-    let jobs = num_jobs().clamp(1, chunks.len());
+    let jobs = num_jobs().clamp(1, MAX_CHUNKS);
+    let chunks = write_chunks(sources, jobs, out_dir);
     let mut build = cc::Build::new();
     build
         .cpp(true)
@@ -674,7 +657,7 @@ fn compile(sources: &[Source], out_dir: &str) {
                 .iter()
                 .map(|chunk| {
                     let mut part = build.clone();
-                    part.file(format!("{}.cpp", chunk.path));
+                    part.file(format!("{}.cpp", chunk));
                     scope.spawn(move || part.compile_intermediates())
                 })
                 .collect();

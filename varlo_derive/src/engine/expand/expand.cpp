@@ -1,7 +1,5 @@
 #include "expand/expand.hpp"
 
-#include "derives/template.hpp"
-
 namespace varlo {
 
 namespace {
@@ -14,7 +12,7 @@ expansion dispatch(const model& m, std::string_view derive, generator generate) 
     return stopped(std::string(derive) + " can only be derived for structs");
   }
   if (m.kind == data_kind::unit) return stopped(std::string(derive) + " can not be derived for unit structs");
-  return run_generator(generate, m);
+  return generate(m);
 }
 
 #define VARLO_DERIVE(id, name, entry, dispatcher, generator) \
@@ -24,14 +22,6 @@ expansion dispatch(const model& m, std::string_view derive, generator generate) 
 #include "expand/derives.def"
 
 }  // namespace
-
-expansion run_generator(generator generate, const model& m) {
-  try {
-    return generate(m);
-  } catch (const template_fault& fault) {
-    return stopped(std::string(internal_error) + fault.what());
-  }
-}
 
 expansion expand(derive_id derive, const tokens& input) {
   derive_input d;

@@ -27,7 +27,4 @@ inline constexpr derive_row derive_table[] = {
 // Expands one derive on the tokens of one declaration.
 expansion expand(derive_id derive, const tokens& input);
 
-// Runs `generate` on `m`, a fault of the engine's own templates becoming an internal-error stop.
-expansion run_generator(expansion (*generate)(const model&), const model& m);
-
 }  // namespace varlo

@@ -26,7 +26,7 @@ expansion impl_cread_struct(const model& m) {
     const token_span context = context_of(m, f);
     const token_span type = slice(m.in, f.type);
     if (f.shape.kind == type_kind::array) {
-      if (auto stop = length_stop(f.length, "IOread derive with bad array constexpr")) return stopped(*stop);
+      if (auto stop = length_stop(f.length)) return std::move(*stop);
       const token length = make_usize(f.length.value);
       fill(fields, array, hole<"accessor">(f.accessor), hole<"type">(type), hole<"length">(one(length)),
            hole<"context">(context), hole<"element">(slice(m.in, f.shape.inner)));

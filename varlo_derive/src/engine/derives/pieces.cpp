@@ -64,9 +64,9 @@ std::string borrow_lifetime(const model& m) {
   return declares_lifetime(m, "a") ? fresh_lifetime(m, "x") : "'a";
 }
 
-std::optional<std::string> length_stop(const array_length& length, std::string_view bad_length) {
-  if (length.reader_error) return length.reader_error;
-  if (!length.literal) return std::string(bad_length);
+std::optional<expansion> length_stop(const array_length& length) {
+  if (length.reader_error) return stopped(*length.reader_error);
+  if (!length.literal) return bad_array_constexpr();
   return std::nullopt;
 }
 

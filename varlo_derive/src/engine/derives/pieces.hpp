@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "derives/derives.hpp"
 #include "derives/template.hpp"
 #include "model/model.hpp"
 
@@ -55,7 +56,7 @@ tokens bounded_where(const model& m, token_span bound, bool trailing_comma = fal
 std::string borrow_lifetime(const model& m);
 
 // The stop of an array field whose length the derive must read but is not a bare integer
-// literal (`bad_length`), or whose value does not fit (the reader's error); none otherwise.
-std::optional<std::string> length_stop(const array_length& length, std::string_view bad_length);
+// literal, or whose value does not fit (the reader's error); none otherwise.
+std::optional<expansion> length_stop(const array_length& length);
 
 }  // namespace varlo

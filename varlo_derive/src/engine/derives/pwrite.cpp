@@ -26,11 +26,11 @@ struct write_templates {
 // Appends the statement that writes one field, chosen by the field's type (invisible groups looked
 // through): an array element by element, a reference as it is, a slice reference with the unit
 // context; or gives the stop of an array whose length cannot be read.
-std::optional<std::string> write_field(tokens& out, const write_templates& t, const model& m, const field_model& f) {
+std::optional<expansion> write_field(tokens& out, const write_templates& t, const model& m, const field_model& f) {
   const token_span context = context_of(m, f);
   switch (f.bare_shape.kind) {
     case type_kind::array: {
-      if (auto stop = length_stop(f.bare_length, "Pwrite derive with bad array constexpr")) return stop;
+      if (auto stop = length_stop(f.bare_length)) return stop;
       const token length = make_usize(f.bare_length.value);
       fill(out, t.array, hole<"length">(one(length)), hole<"accessor">(f.accessor), hole<"context">(context));
       return std::nullopt;
@@ -109,7 +109,7 @@ expansion impl_try_into_ctx(const model& m) {
   tokens writes;
   writes.reserve(m.fields.size() * (templates.value.t.toks.size() + 4));
   for (const field_model& f : m.fields) {
-    if (auto stop = write_field(writes, templates, m, f)) return stopped(std::move(*stop));
+    if (auto stop = write_field(writes, templates, m, f)) return std::move(*stop);
   }
 
   const tokens lifetime = make_lifetime(borrow_lifetime(m));

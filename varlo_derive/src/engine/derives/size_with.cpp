@@ -20,7 +20,7 @@ expansion size_with(const model& m) {
       append(context, m.ctx_ident);
     }
     if (f.shape.kind == type_kind::array) {
-      if (auto stop = length_stop(f.length, "SizeWith derive with bad array constexpr")) return stopped(*stop);
+      if (auto stop = length_stop(f.length)) return std::move(*stop);
       const token length = make_usize(f.length.value);
       fill(terms, array, hole<"length">(one(length)), hole<"element">(slice(m.in, f.shape.inner)),
            hole<"context">(context));

@@ -10,7 +10,7 @@ namespace varlo {
 
 // The derives in registry order.
 enum class derive_id : std::uint32_t {
-#define VARLO_DERIVE(id, name, entry, dispatcher, generator) id,
+#define VARLO_DERIVE(id, name, dispatcher, generator) id,
 #include "expand/derives.def"
 };
 
@@ -20,7 +20,7 @@ struct derive_row {
 };
 
 inline constexpr derive_row derive_table[] = {
-#define VARLO_DERIVE(id, name, entry, dispatcher, generator) {derive_id::id, #name},
+#define VARLO_DERIVE(id, name, dispatcher, generator) {derive_id::id, #name},
 #include "expand/derives.def"
 };
 

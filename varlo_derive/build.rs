@@ -731,6 +731,7 @@ fn env_words(name: &str) -> Vec<String> {
     words
 }
 
+#[cfg(not(target_env = "msvc"))]
 fn is_space(b: u8) -> bool {
     b == b' ' || b == b'\t' || b == b'\n' || b == b'\r'
 }

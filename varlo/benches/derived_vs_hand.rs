@@ -229,6 +229,9 @@ macro_rules! structures {
     };
 }
 
+/// A write of the first value, or of each value in turn, at the start of the buffer.
+type WriteFn<T> = fn(&[T], &mut [u8], Endian) -> Result<usize, Error>;
+
 /// How a path is called; the timing loop calls each through a pointer it cannot see through.
 enum Call<T> {
     /// A read returned to the caller as it is.
@@ -239,8 +242,8 @@ enum Call<T> {
     Cread(fn(&[u8], Endian) -> T),
     /// Several reads or writes, giving how many or how many bytes.
     Count(fn(&[u8], Endian) -> Result<usize, Error>),
-    /// A write of the first value, or of each value in turn, at the start of the buffer.
-    Write(fn(&[T], &mut [u8], Endian) -> Result<usize, Error>),
+    /// A write that fails rather than panic.
+    Write(WriteFn<T>),
     /// A write that panics rather than fail.
     Cwrite(fn(&[T], &mut [u8], Endian)),
 }
@@ -774,7 +777,11 @@ impl<T: Twin> Timed for Group<T> {
                 let _ = black_box(black_box(f)(black_box(src), black_box(ctx)));
             }),
             Call::Write(f) => time(calls, || {
-                let _ = black_box(black_box(f)(black_box(values), black_box(&mut *dst), black_box(ctx)));
+                let _ = black_box(black_box(f)(
+                    black_box(values),
+                    black_box(&mut *dst),
+                    black_box(ctx),
+                ));
             }),
             Call::Cwrite(f) => time(calls, || {
                 black_box(f)(black_box(values), black_box(&mut *dst), black_box(ctx));
@@ -908,7 +915,9 @@ fn main() {
          (alone: the structures' copy that only the setting uses; all paths: one copy that every \
          setting uses)\n"
     );
-    println!("| setting | ELF64 header alone | ELF64 all paths | packet alone | packet all paths |");
+    println!(
+        "| setting | ELF64 header alone | ELF64 all paths | packet alone | packet all paths |"
+    );
     println!("|---|---|---|---|---|");
     let lookup = |setting: usize, name: &str, kind: Kind| -> &Figures {
         let groups = if setting == 0 { &alone } else { &shared };
@@ -930,7 +939,9 @@ fn main() {
         println!("| {} | {} |", kind.label(), cells.join(" | "));
     }
     println!("\nMedian nanoseconds per read or write, hand-written / derived\n");
-    println!("| setting | ELF64 header alone | ELF64 all paths | packet alone | packet all paths |");
+    println!(
+        "| setting | ELF64 header alone | ELF64 all paths | packet alone | packet all paths |"
+    );
     println!("|---|---|---|---|---|");
     for kind in Kind::ALL {
         let cells: Vec<String> = ["ELF64 header", "packet"]

@@ -121,17 +121,15 @@ impl<Ctx: Copy, E: From<Error>> Pread<Ctx, E> for [u8] {
             Some(src) => src,
             None => return Err(Error::BadOffset(*offset).into()),
         };
-        crate::room::with_room!(
-            N,
-            src.len(),
-            match N::try_from_ctx(src, ctx) {
-                Ok((n, size)) => {
-                    *offset += size;
-                    Ok(n)
-                }
-                Err(err) => Err(err),
+        // The offset moves after the branch: the short copy never sees it, so a loop keeps it
+        // in a register.
+        match crate::room::with_room!(N, src.len(), N::try_from_ctx(src, ctx)) {
+            Ok((n, size)) => {
+                *offset += size;
+                Ok(n)
             }
-        )
+            Err(err) => Err(err),
+        }
     }
 }
 

@@ -41,10 +41,26 @@ impl<T> Room<T> {
     };
 }
 
-/// The copy for less room than the value's size: a short buffer, padding, or fields whose bytes
-/// are fewer than their size in memory.
+/// Runs the copy for less room than the value's size (a short buffer, padding, or fields whose
+/// bytes are fewer than their size in memory) and moves its result out of a slot of its own.
+///
+/// Returned from the call, the result would land in the stack slot that the inline copy fills
+/// as well, and from there be copied to where the caller wants it, the wide loads of that copy
+/// waiting on the inline copy's narrow stores. Moved out of a slot that only this copy writes,
+/// it leaves the inline copy's value in registers, stored once where the caller wants it.
+#[inline(always)]
+pub(crate) fn short<R>(run: impl FnOnce() -> R) -> R {
+    let mut slot = None;
+    fill(&mut slot, run);
+    match slot {
+        Some(result) => result,
+        None => unreachable!("the short copy fills its slot"),
+    }
+}
+
+/// The short copy itself, out of line and cold.
 #[cold]
 #[inline(never)]
-pub(crate) fn short<R>(run: impl FnOnce() -> R) -> R {
-    run()
+fn fill<R>(slot: &mut Option<R>, run: impl FnOnce() -> R) {
+    *slot = Some(run());
 }

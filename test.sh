@@ -13,6 +13,16 @@ cargo test -p varlo --bench derived_vs_hand
 for example in varlo/examples/*.rs; do
   cargo run -q -p varlo --example "$(basename "$example" .rs)" > /dev/null
 done
+# The runtime on core alone: a #![no_std] static library with its own panic handler, which rustc
+# refuses (E0152, duplicate lang item) if anything links std, run from a C++ program; and the
+# runtime with the heap but without std. Optimized, because an unoptimized build keeps references
+# to the unwinding of core's prebuilt code, which a program without std does not link.
+cargo build -q --release --manifest-path tests/no_std/Cargo.toml --target-dir target/no_std
+scratch=$(mktemp -d)
+"${CXX:-c++}" tests/no_std/main.cpp target/no_std/release/libvarlo_no_std_check.a -o "$scratch/no_std_check"
+"$scratch/no_std_check"
+rm -rf "$scratch"
+cargo check -q -p varlo --no-default-features --features alloc
 # The crates' own code within the minimum Rust version that Cargo.toml declares.
 if cargo clippy --version > /dev/null 2>&1; then
   cargo clippy --workspace --lib --bins --examples -q -- -D clippy::incompatible_msrv

@@ -5,8 +5,8 @@
 # packages build from their own files alone, so this is also what `cargo package` would verify.
 #
 # Usage: tools/package_check.sh [+TOOLCHAIN]
-#   With a toolchain such as +1.70, only the example is built and run, with that toolchain: the
-#   check of the minimum Rust version (the doc tests need the test dependencies, which need newer).
+#   With a toolchain such as +1.78, both run with that toolchain: the check of the minimum Rust
+#   version (the runtime has no dev-dependencies, so its doc tests need nothing newer).
 # Offline with the default toolchain, once the registry cache holds cc; builds go to
 # target/package_check.
 set -euo pipefail
@@ -55,10 +55,8 @@ export CARGO_TARGET_DIR=$work/target
 echo "package_check: the ELF example built from the packages${toolchain:+ with $toolchain}"
 (cd "$app" && cargo $toolchain run -q $offline)
 
-if [ -z "$toolchain" ]; then
-  # The packaged varlo as a workspace of its own, so that its doc tests can run.
-  printf '\n[patch.crates-io]\nvarlo_derive = { path = "%s" }\n\n[workspace]\n' "$derive" \
-    >> "$varlo/Cargo.toml"
-  echo "package_check: the doc tests of the packaged varlo"
-  (cd "$varlo" && cargo test -q $offline --doc)
-fi
+# The packaged varlo as a workspace of its own, so that its doc tests can run.
+printf '\n[patch.crates-io]\nvarlo_derive = { path = "%s" }\n\n[workspace]\n' "$derive" \
+  >> "$varlo/Cargo.toml"
+echo "package_check: the doc tests of the packaged varlo${toolchain:+ with $toolchain}"
+(cd "$varlo" && cargo $toolchain test -q $offline --doc)

@@ -35,7 +35,7 @@ fn main() {
         .and_then(|n| n.parse().ok())
         .unwrap_or(4)
         .clamp(1, 8);
-    let share = ((sources.len() + jobs - 1) / jobs).max(1);
+    let share = sources.len().div_ceil(jobs).max(1);
     let mut objects = Vec::new();
     std::thread::scope(|scope| {
         let running: Vec<_> = sources

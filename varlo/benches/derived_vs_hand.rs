@@ -63,6 +63,7 @@ fn head<const N: usize>(src: &[u8]) -> Result<&[u8; N], Error> {
         None => Err(Error::TooBig {
             size: N,
             len: src.len(),
+            offset: 0,
         }),
     }
 }
@@ -73,7 +74,11 @@ fn head_mut<const N: usize>(dst: &mut [u8]) -> Result<&mut [u8; N], Error> {
     let len = dst.len();
     match dst.get_mut(..N) {
         Some(head) => Ok(head.try_into().unwrap()),
-        None => Err(Error::TooBig { size: N, len }),
+        None => Err(Error::TooBig {
+            size: N,
+            len,
+            offset: 0,
+        }),
     }
 }
 

@@ -6,10 +6,12 @@
 //! fails in bounded stack.
 
 use crate::ctx::{FromCtx, IntoCtx, SizeWith, TryFromCtx, TryIntoCtx};
-use crate::error::{offset_past_the_end, Error};
+use crate::error::{offset_past_the_end, read_error_at, write_error_at, Error};
 use core::mem::size_of;
 
-/// Arrays up to this many bytes of `Option`s are read on the stack; larger ones through the heap.
+/// Arrays up to this many bytes of `Option`s are read on the stack; larger ones through the heap,
+/// with the `alloc` feature.
+#[cfg(feature = "alloc")]
 const STACK_BYTES: usize = 4096;
 
 /// Reads `N` elements in order, the first that fails ending the read with its error: the default
@@ -26,12 +28,12 @@ where
     T::Error: From<Error>,
 {
     // Two functions, so that an unoptimized build does not give the frame of one the
-    // temporaries of the other.
-    if size_of::<[Option<T>; N]>() <= STACK_BYTES {
-        read_on_the_stack(src, ctx)
-    } else {
-        read_through_the_heap(src, ctx)
+    // temporaries of the other. Without the heap, every array is read on the stack.
+    #[cfg(feature = "alloc")]
+    if size_of::<[Option<T>; N]>() > STACK_BYTES {
+        return read_through_the_heap(src, ctx);
     }
+    read_on_the_stack(src, ctx)
 }
 
 /// Reads the next element at `*offset` in `src` and advances `*offset` past it.
@@ -46,9 +48,13 @@ where
         Some(rest) => rest,
         None => return Err(Error::BadOffset(*offset).into()),
     };
-    let (item, size) = T::try_from_ctx(rest, ctx)?;
-    *offset += size;
-    Ok(item)
+    match T::try_from_ctx(rest, ctx) {
+        Ok((item, size)) => {
+            *offset += size;
+            Ok(item)
+        }
+        Err(err) => Err(read_error_at::<Ctx, T>(err, *offset)),
+    }
 }
 
 fn read_on_the_stack<'a, Ctx, T, const N: usize>(
@@ -78,6 +84,7 @@ where
     }
 }
 
+#[cfg(feature = "alloc")]
 fn read_through_the_heap<'a, Ctx, T, const N: usize>(
     src: &'a [u8],
     ctx: Ctx,
@@ -87,6 +94,8 @@ where
     T: TryFromCtx<'a, Ctx>,
     T::Error: From<Error>,
 {
+    use alloc::{boxed::Box, vec::Vec};
+
     let mut offset = 0;
     let mut items: Vec<T> = Vec::with_capacity(N);
     for _ in 0..N {
@@ -111,7 +120,10 @@ where
     let mut offset = 0;
     for item in items {
         let rest = dst.get_mut(offset..).ok_or(Error::BadOffset(offset))?;
-        offset += item.try_into_ctx(rest, ctx)?;
+        match item.try_into_ctx(rest, ctx) {
+            Ok(size) => offset += size,
+            Err(err) => return Err(write_error_at::<Ctx, T>(err, offset)),
+        }
     }
     Ok(offset)
 }
@@ -171,7 +183,8 @@ where
     }
 }
 
-/// Writes the elements in order; on failure the elements before the failing one stay written.
+/// Writes the elements in order; on failure the elements before the failing one stay written,
+/// but for numbers, which check the whole array first and write nothing when it does not fit.
 ///
 /// ```
 /// use varlo::{Pwrite, LE};
@@ -385,49 +398,63 @@ mod tests {
 
     #[test]
     fn the_first_failing_element_decides_the_error() {
-        let bytes = *b"ok\xffzz";
+        let bytes = *b"-ok\xffzz";
         assert_eq!(
-            bytes.pread_with::<[&str; 3]>(0, 2),
+            bytes.pread_with::<[&str; 3]>(1, 2),
             Err(Error::BadInput {
                 size: 2,
-                msg: "invalid utf-8"
+                msg: "invalid utf-8",
+                offset: 3,
+            })
+        );
+        // Numbers are checked as one array, and so fail as one.
+        assert_eq!(
+            bytes.pread_with::<[u16; 3]>(1, LE),
+            Err(Error::TooBig {
+                size: 6,
+                len: 5,
+                offset: 1
             })
         );
         assert_eq!(
-            bytes.pread_with::<[u16; 3]>(0, LE),
-            Err(Error::TooBig { size: 2, len: 1 })
+            [0u8; 0].pread_with::<[u8; 65536]>(0, LE),
+            Err(Error::TooBig {
+                size: 65536,
+                len: 0,
+                offset: 0
+            })
         );
     }
 
     #[test]
     fn short_writes_stay_inside_the_buffer() {
+        // Elements of other types are written one by one: those that fit stay written, and the
+        // error is the first that does not fit, at its offset.
         let mut dst = [0u8; 5];
         assert_eq!(
-            dst[..3].pwrite_with([1u16, 2], 0, BE),
-            Err(Error::TooBig { size: 2, len: 1 })
+            dst[..4].pwrite_with(["ab", "cd"], 1, BE),
+            Err(Error::TooBig {
+                size: 2,
+                len: 1,
+                offset: 3
+            })
         );
-        assert_eq!(dst, [0, 1, 0, 0, 0]);
+        assert_eq!(dst, *b"\0ab\0\0");
 
         // Bytes and numbers, by value and by reference, whose length is checked once: short of
-        // it, the elements that fit are written before the error of the first that does not.
-        let too_big = |size, len| Err(Error::TooBig { size, len });
+        // it, nothing is written and the error names the whole array.
+        let too_big = |size, len| {
+            Err(Error::TooBig {
+                size,
+                len,
+                offset: 0,
+            })
+        };
         type Write<'a> = &'a dyn Fn(&mut [u8]) -> crate::Result<usize>;
         let writes: [(Write, _, [u8; 5]); 4] = [
-            (
-                &|d| d.pwrite_with(*b"abc", 0, LE),
-                too_big(1, 0),
-                *b"ab\0\0\0",
-            ),
-            (
-                &|d| d.pwrite_with(b"abc", 0, LE),
-                too_big(1, 0),
-                *b"ab\0\0\0",
-            ),
-            (
-                &|d| d.pwrite_with(&[1u16, 2], 0, LE),
-                too_big(2, 0),
-                [1, 0, 0, 0, 0],
-            ),
+            (&|d| d.pwrite_with(*b"abc", 0, LE), too_big(3, 2), [0; 5]),
+            (&|d| d.pwrite_with(b"abc", 0, LE), too_big(3, 2), [0; 5]),
+            (&|d| d.pwrite_with(&[1u16, 2], 0, LE), too_big(4, 2), [0; 5]),
             (&|d| d.pwrite_with([1u32], 0, LE), too_big(4, 2), [0; 5]),
         ];
         for (write, result, bytes) in writes {
@@ -460,7 +487,11 @@ mod tests {
             let mut dst = [0u8; 3];
             let panic = std::panic::catch_unwind(std::panic::AssertUnwindSafe(|| write(&mut dst)));
             assert_eq!(
-                panic.unwrap_err().downcast::<String>().unwrap().as_str(),
+                panic
+                    .unwrap_err()
+                    .downcast::<std::string::String>()
+                    .unwrap()
+                    .as_str(),
                 message
             );
             assert_eq!(dst, [0; 3]);

@@ -23,6 +23,7 @@ impl<'a> TryFromCtx<'a, usize> for &'a [u8] {
             None => Err(Error::TooBig {
                 size: len,
                 len: src.len(),
+                offset: 0,
             }),
         }
     }
@@ -30,7 +31,7 @@ impl<'a> TryFromCtx<'a, usize> for &'a [u8] {
 
 /// Borrows the next `len` bytes of the input as UTF-8 text, the context being that length.
 ///
-/// Bytes that are not UTF-8 are `Error::BadInput { size: len, msg: "invalid utf-8" }`.
+/// Bytes that are not UTF-8 are `Error::BadInput { size: len, msg: "invalid utf-8", .. }`.
 ///
 /// ```
 /// use varlo::{Error, Pread};
@@ -39,7 +40,7 @@ impl<'a> TryFromCtx<'a, usize> for &'a [u8] {
 /// assert_eq!(bytes.pread_with::<&str>(0, 2), Ok("hi"));
 /// assert_eq!(
 ///     bytes.pread_with::<&str>(0, 3),
-///     Err(Error::BadInput { size: 3, msg: "invalid utf-8" })
+///     Err(Error::BadInput { size: 3, msg: "invalid utf-8", offset: 0 })
 /// );
 /// ```
 impl<'a> TryFromCtx<'a, usize> for &'a str {
@@ -53,6 +54,7 @@ impl<'a> TryFromCtx<'a, usize> for &'a str {
             Err(_) => Err(Error::BadInput {
                 size,
                 msg: "invalid utf-8",
+                offset: 0,
             }),
         }
     }
@@ -77,6 +79,7 @@ impl<'a, const N: usize> TryFromCtx<'a, Endian> for &'a [u8; N] {
             None => Err(Error::TooBig {
                 size: N,
                 len: src.len(),
+                offset: 0,
             }),
         }
     }
@@ -93,6 +96,7 @@ fn copy_in(bytes: &[u8], dst: &mut [u8]) -> Result<usize, Error> {
         None => Err(Error::TooBig {
             size: bytes.len(),
             len: dst.len(),
+            offset: 0,
         }),
     }
 }
@@ -149,6 +153,7 @@ fn copy_exact(bytes: &[u8], len: usize, dst: &mut [u8]) -> Result<usize, Error> 
         return Err(Error::BadInput {
             size: len,
             msg: "length differs from the context",
+            offset: 0,
         });
     }
     copy_in(bytes, dst)
@@ -165,7 +170,7 @@ fn copy_exact(bytes: &[u8], len: usize, dst: &mut [u8]) -> Result<usize, Error> 
 /// assert_eq!(bytes, *b"\0ab");
 /// assert_eq!(
 ///     bytes.pwrite_with(&b"abc"[..], 0, 2),
-///     Err(Error::BadInput { size: 2, msg: "length differs from the context" })
+///     Err(Error::BadInput { size: 2, msg: "length differs from the context", offset: 0 })
 /// );
 /// ```
 impl TryIntoCtx<usize> for &[u8] {
@@ -247,7 +252,11 @@ mod tests {
     #[test]
     fn short_and_bad_reads() {
         let bytes = *b"ab\xc3";
-        let too_big = Error::TooBig { size: 4, len: 3 };
+        let too_big = Error::TooBig {
+            size: 4,
+            len: 3,
+            offset: 0,
+        };
         assert_eq!(bytes.pread_with::<&[u8]>(0, 4), Err(too_big.clone()));
         assert_eq!(bytes.pread_with::<&str>(0, 4), Err(too_big.clone()));
         assert_eq!(bytes.pread_with::<&[u8; 4]>(0, LE), Err(too_big));
@@ -256,7 +265,8 @@ mod tests {
             bytes.pread_with::<&str>(1, 2),
             Err(Error::BadInput {
                 size: 2,
-                msg: "invalid utf-8"
+                msg: "invalid utf-8",
+                offset: 1,
             })
         );
         assert_eq!(bytes.pread_with::<&str>(3, 0), Ok(""));
@@ -265,15 +275,14 @@ mod tests {
     #[test]
     fn short_writes_write_nothing() {
         let mut dst = [0u8; 4];
-        let too_big = Err(Error::TooBig { size: 3, len: 2 });
+        let too_big = Err(Error::TooBig {
+            size: 3,
+            len: 2,
+            offset: 2,
+        });
         assert_eq!(dst.pwrite_with(&b"xyz"[..], 2, ()), too_big);
         assert_eq!(dst.pwrite_with("xyz", 2, LE), too_big);
+        assert_eq!(dst.pwrite_with(b"xyz", 2, LE), too_big);
         assert_eq!(dst, [0; 4]);
-        // A byte array goes element by element, so the bytes that fit are written.
-        assert_eq!(
-            dst.pwrite_with(b"xyz", 2, LE),
-            Err(Error::TooBig { size: 1, len: 0 })
-        );
-        assert_eq!(dst, [0, 0, b'x', b'y']);
     }
 }

@@ -71,7 +71,7 @@ mod tests {
     fn reads_up_to_the_end() {
         let bytes = [0u8, 1, 2, 3];
         assert_eq!(bytes.cread_with::<u16>(2, BE), 0x0203);
-        assert_eq!(bytes.cread_with::<[u8; 0]>(4, LE), []);
+        assert_eq!(bytes.cread_with::<[u8; 0]>(4, LE), [0u8; 0]);
     }
 
     #[test]

@@ -10,7 +10,7 @@
 //! traits, at an offset. The array impls and the extension traits call them; a type overrides
 //! them only to be faster, as the numbers do.
 
-use crate::error::Error;
+use crate::error::{Error, OffsetError};
 
 /// Reads a value from the start of a byte slice, or fails.
 ///
@@ -38,9 +38,15 @@ use crate::error::Error;
 /// let blob: Blob = bytes.pread_with(0, LE).unwrap();
 /// assert_eq!(blob.0, b"abc");
 /// ```
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` cannot be read with `Pread`: it does not implement `TryFromCtx`",
+    label = "not readable with `Pread`",
+    note = "derive `Pread` on `{Self}`, or implement `TryFromCtx` for it",
+    note = "numbers, arrays and derived structs take an `Endian` as context, `&[u8]` and `&str` a `usize` length; a field gets the caller's context or the one its `#[varlo(ctx = ...)]` names"
+)]
 pub trait TryFromCtx<'a, Ctx: Copy = ()>: Sized {
-    /// The error of a failed read.
-    type Error;
+    /// The error of a failed read, which learns the offset of the bytes the impl was given.
+    type Error: OffsetError;
     /// Reads a value from the start of `src` and returns it with the number of bytes it used.
     fn try_from_ctx(src: &'a [u8], ctx: Ctx) -> Result<(Self, usize), Self::Error>;
 
@@ -49,7 +55,8 @@ pub trait TryFromCtx<'a, Ctx: Copy = ()>: Sized {
     /// ends the read with its error.
     ///
     /// The default reads value by value in bounded stack whatever `N` is; the numbers override it
-    /// to check the length once, and `u8` copies the bytes at once.
+    /// to check the length once, failing with the size of the whole array, and `u8` copies the
+    /// bytes at once.
     #[inline]
     fn try_from_ctx_array<const N: usize>(
         src: &'a [u8],
@@ -87,9 +94,15 @@ pub trait TryFromCtx<'a, Ctx: Copy = ()>: Sized {
 /// assert_eq!(bytes.pwrite_with(&Version(1, 7), 0, BE), Ok(2));
 /// assert_eq!(bytes, [1, 7]);
 /// ```
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` cannot be written with `Pwrite`: it does not implement `TryIntoCtx`",
+    label = "not writable with `Pwrite`",
+    note = "derive `Pwrite` on the struct that `{Self}` is or refers to, or implement `TryIntoCtx` for `{Self}`",
+    note = "numbers, arrays and derived structs take an `Endian` as context, `&[u8]` and `&str` a `usize` length; a field gets the caller's context or the one its `#[varlo(ctx = ...)]` names"
+)]
 pub trait TryIntoCtx<Ctx: Copy = ()>: Sized {
-    /// The error of a failed write.
-    type Error;
+    /// The error of a failed write, which learns the offset of the bytes the impl was given.
+    type Error: OffsetError;
     /// Writes `self` to the start of `dst` and returns the number of bytes written.
     fn try_into_ctx(self, dst: &mut [u8], ctx: Ctx) -> Result<usize, Self::Error>;
 
@@ -97,7 +110,8 @@ pub trait TryIntoCtx<Ctx: Copy = ()>: Sized {
     /// returns the number of bytes written; on failure the values before the failing one stay
     /// written.
     ///
-    /// The default writes value by value; the numbers override it to check the length once, and
+    /// The default writes value by value; the numbers override it to check the length once, so
+    /// that numbers which do not all fit write nothing and fail with the size of them all, and
     /// `u8` copies the bytes at once.
     #[inline]
     fn try_into_ctx_each<I>(items: I, dst: &mut [u8], ctx: Ctx) -> Result<usize, Self::Error>
@@ -133,6 +147,11 @@ pub trait TryIntoCtx<Ctx: Copy = ()>: Sized {
 ///
 /// assert_eq!(u16::from_ctx(&[1, 2], varlo::BE), 0x0102);
 /// ```
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` cannot be read with `IOread`: it does not implement `FromCtx`",
+    label = "not readable with `IOread`",
+    note = "derive `IOread` on `{Self}`, or implement `FromCtx` for it"
+)]
 pub trait FromCtx<Ctx: Copy = ()> {
     /// Reads a value from the start of `src`, panicking if `src` is too short.
     fn from_ctx(src: &[u8], ctx: Ctx) -> Self;
@@ -184,6 +203,11 @@ pub trait FromCtx<Ctx: Copy = ()> {
 /// 0x0102u16.into_ctx(&mut bytes, varlo::LE);
 /// assert_eq!(bytes, [2, 1]);
 /// ```
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` cannot be written with `IOwrite`: it does not implement `IntoCtx`",
+    label = "not writable with `IOwrite`",
+    note = "derive `IOwrite` on the struct that `{Self}` is or refers to, or implement `IntoCtx` for `{Self}`"
+)]
 pub trait IntoCtx<Ctx: Copy = ()>: Sized {
     /// Writes `self` to the start of `dst`, panicking if `dst` is too short.
     fn into_ctx(self, dst: &mut [u8], ctx: Ctx);
@@ -244,6 +268,11 @@ pub trait IntoCtx<Ctx: Copy = ()>: Sized {
 /// assert_eq!(u32::size_with(&LE), 4);
 /// assert_eq!(<[u16; 3]>::size_with(&LE), 6);
 /// ```
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` has no size with this context: it does not implement `SizeWith`",
+    label = "no size with this context",
+    note = "derive `SizeWith` on `{Self}`, or implement `SizeWith` for it"
+)]
 pub trait SizeWith<Ctx = ()> {
     /// Returns the size in bytes of a value of this type written with `ctx`.
     fn size_with(ctx: &Ctx) -> usize;

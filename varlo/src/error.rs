@@ -2,37 +2,168 @@
 
 use core::fmt;
 
-/// Why a read or a write failed.
+#[cfg(feature = "alloc")]
+use alloc::string::String;
+
+/// Why a read or a write failed, and where.
+///
+/// Every variant holds the offset at which the failure happened, counted from the start of the
+/// bytes given to the outermost call (`pread_with`, `gwrite_with`, ...), also when the value that
+/// failed is a field of a nested struct or an element of an array: each call on the way back
+/// adds the offset it was given.
 ///
 /// ```
 /// use varlo::{Error, Pread, LE};
 ///
-/// let bytes = [1u8, 2];
-/// let err = bytes.pread_with::<u32>(0, LE).unwrap_err();
-/// assert_eq!(err, Error::TooBig { size: 4, len: 2 });
-/// assert_eq!(err.to_string(), "type is too big (4) for the bytes left (2)");
+/// let bytes = [1u8, 2, 3, 4, 5, 6, 7, 8];
+/// let err = bytes.pread_with::<u32>(6, LE).unwrap_err();
+/// assert_eq!(err, Error::TooBig { size: 4, len: 2, offset: 6 });
+/// assert_eq!(err.offset(), 6);
+/// assert_eq!(err.to_string(), "type is too big (4) for the bytes left (2) at offset 6");
 /// ```
+// The offset comes first in every variant, and `repr(u8)` lays the variants out in declaration
+// order, so that it lies at the same place in all of them: adding to it on the error path is then
+// one addition, which keeps the reads and writes that do it small enough to inline.
 #[derive(Debug, Clone, PartialEq, Eq)]
 #[non_exhaustive]
+#[repr(u8)]
 pub enum Error {
-    /// The value needs `size` bytes but only `len` are left in the buffer.
+    /// The value needs `size` bytes but only `len` are left in the buffer after `offset`.
     TooBig {
+        /// Where the value starts.
+        offset: usize,
         /// Bytes the value needs.
         size: usize,
-        /// Bytes left from the offset to the end of the buffer.
+        /// Bytes left from `offset` to the end of the buffer.
         len: usize,
     },
     /// The offset lies past the end of the buffer.
     BadOffset(usize),
-    /// The `size` bytes at the offset do not form a valid value.
+    /// The `size` bytes at `offset` do not form a valid value.
     BadInput {
+        /// Where the bytes start.
+        offset: usize,
         /// Bytes that were looked at.
         size: usize,
         /// What is wrong with them.
         msg: &'static str,
     },
-    /// A failure described by a hand-written impl.
-    Custom(String),
+    /// A failure described by a hand-written impl (with the `alloc` feature).
+    #[cfg(feature = "alloc")]
+    Custom {
+        /// Where it went wrong.
+        offset: usize,
+        /// What went wrong.
+        msg: String,
+    },
+}
+
+impl Error {
+    /// The offset at which the read or write failed: where the value that did not fit or did
+    /// not parse starts, or the offset past the end for [`Error::BadOffset`].
+    ///
+    /// ```
+    /// use varlo::{Error, Pread, LE};
+    ///
+    /// assert_eq!([0u8; 4].pread_with::<u8>(9, LE).unwrap_err().offset(), 9);
+    /// ```
+    pub fn offset(&self) -> usize {
+        match self {
+            Error::TooBig { offset, .. } | Error::BadInput { offset, .. } => *offset,
+            Error::BadOffset(offset) => *offset,
+            #[cfg(feature = "alloc")]
+            Error::Custom { offset, .. } => *offset,
+        }
+    }
+}
+
+/// An error type that reads and writes can fail with, which learns where it happened.
+///
+/// A value's impl reports an error at an offset into the bytes it was given, which start
+/// wherever its caller put them; every `pread_with`, `gread_with`, `pwrite_with` and `gwrite_with`
+/// that gets the error back adds the offset at which it called the impl, so that the error the
+/// outermost call returns is counted from the start of its bytes. Only the error path pays for
+/// it.
+///
+/// [`Error`] adds the offset to its own. An error type of a hand-written impl implements this
+/// trait too, as the error of [`TryFromCtx`](crate::ctx::TryFromCtx) and
+/// [`TryIntoCtx`](crate::ctx::TryIntoCtx) must: the default method keeps the error as it is, and
+/// a type that wraps an [`Error`] hands the offset on to it.
+///
+/// ```
+/// use varlo::{Error, OffsetError};
+///
+/// #[derive(Debug)]
+/// enum MyError {
+///     Varlo(Error),
+///     Checksum,
+/// }
+///
+/// impl From<Error> for MyError {
+///     fn from(err: Error) -> Self {
+///         MyError::Varlo(err)
+///     }
+/// }
+///
+/// impl OffsetError for MyError {
+///     fn add_offset(self, base: usize) -> Self {
+///         match self {
+///             MyError::Varlo(err) => MyError::Varlo(err.add_offset(base)),
+///             other => other,
+///         }
+///     }
+/// }
+/// ```
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` cannot be the error of a read or a write: it does not implement `OffsetError`",
+    label = "not an error type of reads and writes",
+    note = "write `impl varlo::OffsetError for {Self} {{}}`, or hand the offset on to the `varlo::Error` it holds (see the docs of `OffsetError`)"
+)]
+pub trait OffsetError: Sized {
+    /// Returns the error as it reads when the bytes it was found in start at `base` in the
+    /// caller's bytes.
+    #[inline]
+    fn add_offset(self, base: usize) -> Self {
+        let _ = base;
+        self
+    }
+}
+
+impl OffsetError for Error {
+    #[inline]
+    fn add_offset(mut self, base: usize) -> Self {
+        match &mut self {
+            Error::TooBig { offset, .. } | Error::BadInput { offset, .. } => {
+                *offset = offset.saturating_add(base)
+            }
+            Error::BadOffset(offset) => *offset = offset.saturating_add(base),
+            #[cfg(feature = "alloc")]
+            Error::Custom { offset, .. } => *offset = offset.saturating_add(base),
+        }
+        self
+    }
+}
+
+/// The error of a failed read of an `N` whose bytes start at `base`, through the bound that
+/// [`TryFromCtx`](crate::ctx::TryFromCtx) puts on its error (a bound the callers' own error
+/// parameter does not carry).
+#[inline(always)]
+pub(crate) fn read_error_at<'a, Ctx, N>(err: N::Error, base: usize) -> N::Error
+where
+    Ctx: Copy,
+    N: crate::ctx::TryFromCtx<'a, Ctx>,
+{
+    err.add_offset(base)
+}
+
+/// The error of a failed write of an `N` whose bytes start at `base`.
+#[inline(always)]
+pub(crate) fn write_error_at<Ctx, N>(err: N::Error, base: usize) -> N::Error
+where
+    Ctx: Copy,
+    N: crate::ctx::TryIntoCtx<Ctx>,
+{
+    err.add_offset(base)
 }
 
 /// The result of a read or a write that fails with [`Error`].
@@ -49,16 +180,21 @@ pub type Result<T> = core::result::Result<T, Error>;
 impl fmt::Display for Error {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
         match self {
-            Error::TooBig { size, len } => {
-                write!(f, "type is too big ({size}) for the bytes left ({len})")
-            }
+            Error::TooBig { size, len, offset } => write!(
+                f,
+                "type is too big ({size}) for the bytes left ({len}) at offset {offset}"
+            ),
             Error::BadOffset(offset) => write!(f, "offset {offset} is past the end of the bytes"),
-            Error::BadInput { size, msg } => write!(f, "bad input: {msg} (size {size})"),
-            Error::Custom(text) => f.write_str(text),
+            Error::BadInput { size, msg, offset } => {
+                write!(f, "bad input: {msg} (size {size}) at offset {offset}")
+            }
+            #[cfg(feature = "alloc")]
+            Error::Custom { msg, offset } => write!(f, "{msg} at offset {offset}"),
         }
     }
 }
 
+#[cfg(feature = "std")]
 impl std::error::Error for Error {}
 
 /// Panics because `len` bytes leave no room for a value of `size` bytes, naming the operation
@@ -67,7 +203,7 @@ impl std::error::Error for Error {}
 #[inline(never)]
 #[track_caller]
 pub(crate) fn too_big(what: &str, size: usize, len: usize) -> ! {
-    panic!("{what}: {}", Error::TooBig { size, len })
+    panic!("{what}: type is too big ({size}) for the bytes left ({len})")
 }
 
 /// Panics because the `size` bytes wanted at `offset` do not lie inside `len` bytes.
@@ -89,29 +225,51 @@ pub(crate) fn offset_past_the_end(what: &str, offset: usize, len: usize) -> ! {
 #[cfg(test)]
 mod tests {
     use super::*;
+    use std::string::ToString;
 
     #[test]
-    fn messages() {
+    fn messages_and_offsets() {
         let cases = [
             (
-                Error::TooBig { size: 12, len: 4 },
-                "type is too big (12) for the bytes left (4)",
+                Error::TooBig {
+                    size: 12,
+                    len: 4,
+                    offset: 3,
+                },
+                "type is too big (12) for the bytes left (4) at offset 3",
             ),
             (Error::BadOffset(9), "offset 9 is past the end of the bytes"),
             (
                 Error::BadInput {
                     size: 3,
                     msg: "invalid utf-8",
+                    offset: 0,
                 },
-                "bad input: invalid utf-8 (size 3)",
+                "bad input: invalid utf-8 (size 3) at offset 0",
             ),
             (
-                Error::Custom("checksum mismatch".into()),
-                "checksum mismatch",
+                Error::Custom {
+                    msg: "checksum mismatch".into(),
+                    offset: 7,
+                },
+                "checksum mismatch at offset 7",
             ),
         ];
         for (err, text) in cases {
             assert_eq!(err.to_string(), text);
+            let offset = err.offset();
+            let moved = err.add_offset(10);
+            assert_eq!(moved.offset(), offset + 10);
+            // The offset is all that moves.
+            let at = |offset: usize| std::format!("offset {offset}");
+            assert_eq!(
+                moved.to_string(),
+                text.replace(&at(offset), &at(offset + 10))
+            );
         }
+        assert_eq!(
+            Error::BadOffset(usize::MAX - 1).add_offset(5).offset(),
+            usize::MAX
+        );
     }
 }

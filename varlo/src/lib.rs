@@ -140,8 +140,14 @@
 //! Writing by hand what a derive would write is the way to go for anything the derives do not
 //! cover, such as a length stored before the data; see [`TryFromCtx`](ctx::TryFromCtx).
 
+#![no_std]
 #![forbid(unsafe_code)]
 #![deny(missing_docs)]
+
+#[cfg(feature = "alloc")]
+extern crate alloc;
+#[cfg(any(feature = "std", test))]
+extern crate std;
 
 mod arrays;
 mod bytes;
@@ -158,7 +164,7 @@ mod room;
 pub use cread::Cread;
 pub use cwrite::Cwrite;
 pub use endian::{Endian, BE, LE, NATIVE, NETWORK};
-pub use error::{Error, Result};
+pub use error::{Error, OffsetError, Result};
 pub use pread::Pread;
 pub use pwrite::Pwrite;
 

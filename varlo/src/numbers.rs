@@ -16,6 +16,7 @@ fn take<const N: usize>(src: &[u8]) -> Result<[u8; N], Error> {
         None => Err(Error::TooBig {
             size: N,
             len: src.len(),
+            offset: 0,
         }),
     }
 }
@@ -31,7 +32,20 @@ fn put<const N: usize>(dst: &mut [u8], bytes: [u8; N]) -> Result<usize, Error> {
         None => Err(Error::TooBig {
             size: N,
             len: dst.len(),
+            offset: 0,
         }),
+    }
+}
+
+/// The error of numbers of `size` bytes in all that do not fit into `len` bytes, out of line so
+/// that the array writes stay small.
+#[cold]
+#[inline(never)]
+fn short_write(size: usize, len: usize) -> Error {
+    Error::TooBig {
+        size,
+        len,
+        offset: 0,
     }
 }
 
@@ -130,14 +144,14 @@ macro_rules! write_array {
         fn try_into_ctx_array<const N: usize>(
             items: [Self; N],
             dst: &mut [u8],
-            ctx: Endian,
+            _: Endian,
         ) -> Result<usize, Error> {
             match dst.get_mut(..N) {
                 Some(head) => {
                     head.copy_from_slice(&items);
                     Ok(N)
                 }
-                None => crate::arrays::write_each(items.into_iter(), dst, ctx),
+                None => Err(crate::numbers::short_write(N, dst.len())),
             }
         }
     };
@@ -171,10 +185,9 @@ macro_rules! number_impls {
                 Ok((n, size_of::<$t>()))
             }
 
-            /// Checks the length of the whole array once; short of it, the error is the one of
-            /// the first number that does not fit.
+            /// Checks the length of the whole array once; short of it, the error names the size
+            /// of the whole array.
             #[inline]
-            #[allow(clippy::modulo_one)]
             fn try_from_ctx_array<const N: usize>(
                 src: &'a [u8],
                 ctx: Endian,
@@ -183,8 +196,9 @@ macro_rules! number_impls {
                 match src.get(..N * S) {
                     Some(bytes) => Ok((read_numbers!($array, $t, bytes, ctx), N * S)),
                     None => Err(Error::TooBig {
-                        size: S,
-                        len: src.len() % S,
+                        size: N * S,
+                        len: src.len(),
+                        offset: 0,
                     }),
                 }
             }
@@ -202,8 +216,8 @@ macro_rules! number_impls {
                 put(dst, bytes)
             }
 
-            /// Checks the length of all the numbers once; short of it, the numbers that fit are
-            /// written one by one before the error of the first that does not.
+            /// Checks the length of all the numbers once; short of it, writes nothing and names
+            /// the size of them all.
             #[inline]
             fn try_into_ctx_each<I>(items: I, dst: &mut [u8], ctx: Endian) -> Result<usize, Error>
             where
@@ -212,7 +226,7 @@ macro_rules! number_impls {
                 let size = items.len().saturating_mul(size_of::<$t>());
                 match dst.get_mut(..size) {
                     Some(head) => Ok(write_numbers!($array, $t, head, items, ctx)),
-                    None => crate::arrays::write_each(items, dst, ctx),
+                    None => Err(crate::numbers::short_write(size, dst.len())),
                 }
             }
 
@@ -379,10 +393,11 @@ mod tests {
             }
 
             let short = &src[..$size - 1];
-            let too_big = Err(Error::TooBig { size: $size, len: $size - 1 });
+            let too_big = Err(Error::TooBig { size: $size, len: $size - 1, offset: 0 });
             assert_eq!(short.pread_with::<$t>(0, LE), too_big);
             let mut dst = [0xaau8; $size];
-            assert_eq!(dst.pwrite_with(le, 1, LE).map(|_| ()), too_big.map(|_: $t| ()));
+            let too_big_at_1 = Err(Error::TooBig { size: $size, len: $size - 1, offset: 1 });
+            assert_eq!(dst.pwrite_with(le, 1, LE), too_big_at_1);
             assert_eq!(dst, [0xaa; $size], "{} short write", stringify!($t));
         })*};
     }

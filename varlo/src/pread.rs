@@ -1,7 +1,7 @@
 //! Fallible reads at an offset.
 
 use crate::ctx::TryFromCtx;
-use crate::error::Error;
+use crate::error::{read_error_at, Error};
 
 /// Reads values out of a byte slice at an offset, returning an error instead of panicking.
 ///
@@ -106,7 +106,7 @@ impl<Ctx: Copy, E: From<Error>> Pread<Ctx, E> for [u8] {
             src.len(),
             match N::try_from_ctx(src, ctx) {
                 Ok((n, _)) => Ok(n),
-                Err(err) => Err(err),
+                Err(err) => Err(read_error_at::<Ctx, N>(err, offset)),
             }
         )
     }
@@ -128,7 +128,7 @@ impl<Ctx: Copy, E: From<Error>> Pread<Ctx, E> for [u8] {
                 *offset += size;
                 Ok(n)
             }
-            Err(err) => Err(err),
+            Err(err) => Err(read_error_at::<Ctx, N>(err, *offset)),
         }
     }
 }
@@ -143,7 +143,11 @@ mod tests {
         assert_eq!(bytes.pread_with::<u8>(2, LE), Ok(3));
         assert_eq!(
             bytes.pread_with::<u8>(3, LE),
-            Err(Error::TooBig { size: 1, len: 0 })
+            Err(Error::TooBig {
+                size: 1,
+                len: 0,
+                offset: 3
+            })
         );
         assert_eq!(bytes.pread_with::<&[u8]>(3, 0), Ok(&[][..]));
         for offset in [4, usize::MAX] {
@@ -163,7 +167,11 @@ mod tests {
         assert_eq!(offset, 4);
         assert_eq!(
             bytes.gread_with::<u16>(&mut offset, LE),
-            Err(Error::TooBig { size: 2, len: 1 })
+            Err(Error::TooBig {
+                size: 2,
+                len: 1,
+                offset: 4
+            })
         );
         assert_eq!(offset, 4);
         let mut past = 6;
@@ -176,7 +184,7 @@ mod tests {
 
     #[test]
     fn reads_through_vec_array_and_slice() {
-        let vec: Vec<u8> = [1, 0, 0, 0].to_vec();
+        let vec: std::vec::Vec<u8> = [1, 0, 0, 0].to_vec();
         let array = [1u8, 0, 0, 0];
         let slice: &[u8] = &array;
         assert_eq!(vec.pread_with::<u32>(0, LE), Ok(1));
@@ -196,6 +204,13 @@ mod tests {
         }
     }
 
+    impl crate::OffsetError for Own {
+        fn add_offset(self, base: usize) -> Self {
+            let Own::Varlo(err) = self;
+            Own::Varlo(err.add_offset(base))
+        }
+    }
+
     struct Byte(u8);
 
     impl<'a> crate::ctx::TryFromCtx<'a> for Byte {
@@ -203,7 +218,11 @@ mod tests {
         fn try_from_ctx(src: &'a [u8], _: ()) -> Result<(Self, usize), Own> {
             src.first()
                 .map(|&b| (Byte(b), 1))
-                .ok_or(Own::Varlo(Error::TooBig { size: 1, len: 0 }))
+                .ok_or(Own::Varlo(Error::TooBig {
+                    size: 1,
+                    len: 0,
+                    offset: 0,
+                }))
         }
     }
 
@@ -214,6 +233,15 @@ mod tests {
         assert_eq!(
             bytes.pread::<Byte>(2).map(|b| b.0),
             Err(Own::Varlo(Error::BadOffset(2)))
+        );
+        // The impl's own error learns where it happened.
+        assert_eq!(
+            bytes.pread::<Byte>(1).map(|b| b.0),
+            Err(Own::Varlo(Error::TooBig {
+                size: 1,
+                len: 0,
+                offset: 1
+            }))
         );
     }
 }

@@ -1,7 +1,7 @@
 //! Fallible writes at an offset.
 
 use crate::ctx::TryIntoCtx;
-use crate::error::Error;
+use crate::error::{write_error_at, Error};
 
 /// Writes values into a byte slice at an offset, returning an error instead of panicking.
 ///
@@ -29,7 +29,7 @@ pub trait Pwrite<Ctx: Copy, E: From<Error>> {
     /// assert_eq!(bytes.pwrite_with(0x0102u16, 1, LE), Ok(2));
     /// assert_eq!(bytes, [0, 2, 1]);
     /// assert_eq!(bytes.pwrite_with(1u8, 4, LE), Err(Error::BadOffset(4)));
-    /// assert_eq!(bytes.pwrite_with(1u16, 2, LE), Err(Error::TooBig { size: 2, len: 1 }));
+    /// assert_eq!(bytes.pwrite_with(1u16, 2, LE), Err(Error::TooBig { size: 2, len: 1, offset: 2 }));
     /// ```
     fn pwrite_with<N: TryIntoCtx<Ctx, Error = E>>(
         &mut self,
@@ -108,7 +108,14 @@ impl<Ctx: Copy, E: From<Error>> Pwrite<Ctx, E> for [u8] {
         ctx: Ctx,
     ) -> Result<usize, E> {
         match self.get_mut(offset..) {
-            Some(dst) => crate::room::with_room!(N, dst.len(), n.try_into_ctx(dst, ctx)),
+            Some(dst) => crate::room::with_room!(
+                N,
+                dst.len(),
+                match n.try_into_ctx(dst, ctx) {
+                    Ok(size) => Ok(size),
+                    Err(err) => Err(write_error_at::<Ctx, N>(err, offset)),
+                }
+            ),
             None => Err(Error::BadOffset(offset).into()),
         }
     }
@@ -129,6 +136,7 @@ impl<Ctx: Copy, E: From<Error>> Pwrite<Ctx, E> for [u8] {
 #[cfg(test)]
 mod tests {
     use crate::{Error, Pwrite, BE, LE};
+    use std::vec;
 
     #[test]
     fn offsets_at_and_past_the_end() {
@@ -136,7 +144,11 @@ mod tests {
         assert_eq!(bytes.pwrite_with(&[][..], 2, ()), Ok(0));
         assert_eq!(
             bytes.pwrite_with(7u8, 2, LE),
-            Err(Error::TooBig { size: 1, len: 0 })
+            Err(Error::TooBig {
+                size: 1,
+                len: 0,
+                offset: 2
+            })
         );
         for offset in [3, usize::MAX] {
             assert_eq!(
@@ -156,7 +168,11 @@ mod tests {
         assert_eq!(offset, 4);
         assert_eq!(
             bytes.gwrite_with(0x0506u16, &mut offset, BE),
-            Err(Error::TooBig { size: 2, len: 1 })
+            Err(Error::TooBig {
+                size: 2,
+                len: 1,
+                offset: 4
+            })
         );
         assert_eq!(offset, 4);
         assert_eq!(bytes, [1, 2, 3, 4, 0]);

@@ -58,12 +58,20 @@ fn stream_words(bytes: &[u8]) {
 }
 
 fn fail_bytes(bytes: &[u8]) {
-    let too_big = Some(Error::TooBig { size: 1, len: 0 });
+    let too_big = Some(Error::TooBig {
+        size: LEN,
+        len: 0,
+        offset: 0,
+    });
     assert_eq!(bytes[..0].pread_with::<[u8; LEN]>(0, LE).err(), too_big);
 }
 
 fn fail_words(bytes: &[u8]) {
-    let too_big = Some(Error::TooBig { size: 2, len: 1 });
+    let too_big = Some(Error::TooBig {
+        size: LEN,
+        len: LEN - 1,
+        offset: 0,
+    });
     assert_eq!(
         bytes[..LEN - 1].pread_with::<[u16; LEN / 2]>(0, LE).err(),
         too_big
@@ -71,7 +79,11 @@ fn fail_words(bytes: &[u8]) {
 }
 
 fn fail_pairs(bytes: &[u8]) {
-    let too_big = Some(Error::TooBig { size: 1, len: 0 });
+    let too_big = Some(Error::TooBig {
+        size: 1,
+        len: 0,
+        offset: 0,
+    });
     assert_eq!(
         bytes[..0].pread_with::<[Pair; LEN / 2]>(0, LE).err(),
         too_big
@@ -108,17 +120,12 @@ fn large_array_fields_read_and_fail_in_bounded_stack() {
     let bytes = input();
     in_small_stack(move || {
         let empty: &[u8] = &[];
-        assert_eq!(
-            empty.pread_with::<Bytes>(0, LE).err(),
-            Some(Error::TooBig { size: 1, len: 0 })
-        );
-        assert_eq!(
-            [7u8].pread_with::<Bytes>(0, LE).err(),
-            Some(Error::TooBig { size: 1, len: 0 })
-        );
+        let too_big = |size, len, offset| Some(Error::TooBig { size, len, offset });
+        assert_eq!(empty.pread_with::<Bytes>(0, LE).err(), too_big(1, 0, 0));
+        assert_eq!([7u8].pread_with::<Bytes>(0, LE).err(), too_big(LEN, 0, 1));
         assert_eq!(
             [1u8, 2, 3].pread_with::<Words>(0, LE).err(),
-            Some(Error::TooBig { size: 2, len: 1 })
+            too_big(LEN, 3, 0)
         );
         let read: Bytes = bytes.pread_with(0, LE).unwrap();
         assert_eq!((read.tag, read.data[0], read.data[LEN - 1]), (0, 1, 0));

@@ -104,9 +104,9 @@ fn empty_structs_read_nothing() {
     );
 }
 
-/// Every short input fails at the first field that does not fit, with that field's size and the
-/// bytes left for it. `Named` takes 15 bytes and 16 in memory, so its exact input is shorter than
-/// the struct, and the longer inputs are at least as long.
+/// Every short input fails at the first field that does not fit, with that field's size, the bytes
+/// left for it and its offset in the input. `Named` takes 15 bytes and 16 in memory, so its exact
+/// input is shorter than the struct, and the longer inputs are at least as long.
 #[test]
 fn short_inputs_fail_at_the_field_that_does_not_fit() {
     let bytes: Vec<u8> = (1..=20).collect();
@@ -116,13 +116,20 @@ fn short_inputs_fail_at_the_field_that_does_not_fit() {
             .into_iter()
             .find(|(at, size)| at + size > len)
             .unwrap();
-        let want = Err(Error::TooBig {
-            size,
-            len: len - at,
-        });
-        assert_eq!(bytes[..len].pread_with::<Named>(0, LE), want, "{len} bytes");
+        let want = |base| {
+            Err(Error::TooBig {
+                size,
+                len: len - at,
+                offset: base + at,
+            })
+        };
+        assert_eq!(
+            bytes[..len].pread_with::<Named>(0, LE),
+            want(0),
+            "{len} bytes"
+        );
         let offset = &mut 3;
-        assert_eq!(bytes[..len + 3].gread_with::<Named>(offset, LE), want);
+        assert_eq!(bytes[..len + 3].gread_with::<Named>(offset, LE), want(3));
         assert_eq!(*offset, 3, "offset after {len} bytes");
     }
     for len in [15, 16, 20] {
@@ -211,6 +218,51 @@ fn derived_structs_nest() {
     check_read(&value, &bytes, LE);
 }
 
+/// A short input fails at the innermost field that does not fit, and the error says where that
+/// field starts in the input, through the nested struct and the array of structs.
+#[test]
+fn errors_say_where_in_the_outer_input() {
+    // Each field of `Nested` as the bytes read it: offset and size.
+    let fields = [
+        (0, 1),  // head
+        (1, 2),  // inner.0
+        (3, 1),  // inner.1
+        (4, 2),  // inner.2, an array of bytes read at once
+        (6, 1),  // pair[0].a
+        (7, 2),  // pair[0].b
+        (9, 4),  // pair[0].c
+        (13, 8), // pair[0].d
+        (21, 1), // pair[1].a
+        (22, 2), // pair[1].b
+        (24, 4), // pair[1].c
+        (28, 8), // pair[1].d
+    ];
+    let input = [0u8; 5 + 36];
+    for len in 0..36 {
+        let (at, size) = fields
+            .into_iter()
+            .find(|(at, size)| at + size > len)
+            .unwrap();
+        let offset = &mut 5;
+        let err = input[..5 + len]
+            .gread_with::<Nested>(offset, BE)
+            .unwrap_err();
+        let want = Error::TooBig {
+            size,
+            len: len - at,
+            offset: 5 + at,
+        };
+        assert_eq!((err.offset(), &err), (5 + at, &want), "{len} bytes");
+        assert_eq!(*offset, 5);
+    }
+    let err = input[..16].pread_with::<Nested>(0, LE).unwrap_err();
+    assert_eq!(
+        err.to_string(),
+        "type is too big (8) for the bytes left (3) at offset 13"
+    );
+    assert!(input[5..].pread_with::<Nested>(0, LE).is_ok());
+}
+
 #[derive(Debug, PartialEq, Pread)]
 struct Borrowed<'a> {
     kind: u8,
@@ -247,7 +299,8 @@ fn borrowed_fields_point_into_the_input() {
         bad.pread_with::<Borrowed>(0, BE),
         Err(Error::BadInput {
             size: 2,
-            msg: "invalid utf-8"
+            msg: "invalid utf-8",
+            offset: 4
         })
     );
 }

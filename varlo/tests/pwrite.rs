@@ -72,7 +72,7 @@ fn what_is_read_is_written_back_in_both_orders() {
 }
 
 /// Into every short buffer a write fails at the first field that does not fit, with that field's
-/// size and the bytes left for it, having written the fields before it. `Header` takes 16 bytes,
+/// size, the bytes left for it and its offset, having written the fields before it. `Header` takes 16 bytes,
 /// as much as in memory; its array fields are written element by element.
 #[test]
 fn short_buffers_fail_at_the_field_that_does_not_fit() {
@@ -84,6 +84,7 @@ fn short_buffers_fail_at_the_field_that_does_not_fit() {
         let want = Err(Error::TooBig {
             size,
             len: len - at,
+            offset: at,
         });
         let mut by_ref = [UNTOUCHED; 16];
         assert_eq!(by_ref[..len].pwrite_with(&header(1), 0, BE), want, "{len}");
@@ -99,6 +100,43 @@ fn short_buffers_fail_at_the_field_that_does_not_fit() {
     let mut out = [0u8; 16];
     assert_eq!(out.pwrite_with(&header(1), 0, BE), Ok(16));
     assert_eq!(out, bytes);
+}
+
+/// A write into a short buffer says where in the buffer the field that does not fit starts,
+/// through the nested struct and the array of structs; array fields are written element by
+/// element, so their elements fail one by one.
+#[test]
+fn errors_say_where_in_the_outer_buffer() {
+    let mut starts = vec![0, 4, 6, 7, 8]; // head: i32, u16, then [i8; 3]
+    for base in [9, 25] {
+        // pair[i]: magic [u8; 4], version, len, flags, words [u16; 2]
+        starts.extend([0, 1, 2, 3, 4, 6, 10, 12, 14].map(|at| base + at));
+    }
+    starts.push(41);
+    let value = Nested {
+        head: Tuple(1, 2, [3, 4, 5]),
+        pair: [header(1), header(2)],
+        empty: EmptyTuple(),
+    };
+    for len in 0..41 {
+        let i = starts.iter().rposition(|&at| at <= len).unwrap();
+        let (at, size) = (starts[i], starts[i + 1] - starts[i]);
+        let mut out = [UNTOUCHED; 2 + 41];
+        let offset = &mut 2;
+        let err = out[..2 + len].gwrite_with(&value, offset, LE).unwrap_err();
+        let want = Error::TooBig {
+            size,
+            len: len - at,
+            offset: 2 + at,
+        };
+        assert_eq!((err.offset(), &err), (2 + at, &want), "{len} bytes");
+        assert_eq!(*offset, 2);
+    }
+    let mut out = [0u8; 20];
+    assert_eq!(
+        out.pwrite_with(value, 0, LE).unwrap_err().to_string(),
+        "type is too big (2) for the bytes left (1) at offset 19"
+    );
 }
 
 #[test]
@@ -173,7 +211,8 @@ fn text_round_trips_at_its_context_length() {
         out.pwrite_with(long, 0, LE),
         Err(Error::BadInput {
             size: 3,
-            msg: "length differs from the context"
+            msg: "length differs from the context",
+            offset: 1
         })
     );
 }

@@ -1,7 +1,5 @@
 //! Misuse of the derives fails to compile with the right message at the right place.
 
-#![cfg(feature = "derive")]
-
 #[test]
 fn misuse_is_reported() {
     let cases = trybuild::TestCases::new();

@@ -1,14 +1,14 @@
 //! Reads the ELF header of the running executable (or of the file named on the command line)
 //! with the derived `Pread`, prints its fields, then writes it back with the derived `Pwrite`
 //! and shows that the bytes match; the stream derives `IOread`/`IOwrite` do the same without
-//! an error path.
+//! an error path, and `Fread`/`Fwrite` read it straight from the file and write it to a writer.
 
 use std::error::Error;
 use std::fs::File;
 use std::io::Read;
 use std::path::PathBuf;
 
-use varlo::{Cread, Cwrite, Endian, IOread, IOwrite, Pread, Pwrite, SizeWith};
+use varlo::{Cread, Cwrite, Endian, Fread, Fwrite, IOread, IOwrite, Pread, Pwrite, SizeWith};
 
 /// The header at the start of every 64-bit ELF file.
 #[derive(Debug, Clone, Copy, PartialEq, Pread, Pwrite, SizeWith, IOread, IOwrite)]
@@ -118,5 +118,14 @@ fn main() -> Result<(), Box<dyn Error>> {
         return Err("IOread/IOwrite disagree with Pread/Pwrite".into());
     }
     println!("read and wrote it again with IOread/IOwrite: the same value and bytes");
+
+    // Once the byte order is known, the header can come straight from the file.
+    let from_file: ElfHeader = File::open(&path)?.fread_with(endian)?;
+    let mut out = Vec::new();
+    out.fwrite_with(&from_file, endian)?;
+    if from_file != header || out != written {
+        return Err("Fread/Fwrite disagree with Pread/Pwrite".into());
+    }
+    println!("read it from the file with Fread and wrote it with Fwrite: the same value and bytes");
     Ok(())
 }

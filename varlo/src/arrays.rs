@@ -337,24 +337,6 @@ where
     }
 }
 
-/// A borrowed array takes its length in the buffer, as the array itself does.
-///
-/// ```
-/// use varlo::ctx::SizeWith;
-///
-/// assert_eq!(<&[u8; 4]>::size_with(&varlo::BE), 4);
-/// assert_eq!(<&[u16; 3]>::size_with(&varlo::BE), 6);
-/// ```
-impl<Ctx, T, const N: usize> SizeWith<Ctx> for &[T; N]
-where
-    T: SizeWith<Ctx>,
-{
-    #[inline]
-    fn size_with(ctx: &Ctx) -> usize {
-        N * T::size_with(ctx)
-    }
-}
-
 #[cfg(test)]
 mod tests {
     use crate::ctx::{FromCtx, IntoCtx, SizeWith};

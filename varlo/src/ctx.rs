@@ -277,3 +277,19 @@ pub trait SizeWith<Ctx = ()> {
     /// Returns the size in bytes of a value of this type written with `ctx`.
     fn size_with(ctx: &Ctx) -> usize;
 }
+
+/// A reference takes the bytes of what it refers to, as the writes through a reference do.
+///
+/// ```
+/// use varlo::ctx::SizeWith;
+///
+/// assert_eq!(<&[u8; 4]>::size_with(&varlo::BE), 4);
+/// assert_eq!(<&[u16; 3]>::size_with(&varlo::BE), 6);
+/// assert_eq!(<&&u32>::size_with(&varlo::BE), 4);
+/// ```
+impl<Ctx, T: SizeWith<Ctx> + ?Sized> SizeWith<Ctx> for &T {
+    #[inline]
+    fn size_with(ctx: &Ctx) -> usize {
+        T::size_with(ctx)
+    }
+}

@@ -147,6 +147,14 @@ impl OffsetError for Error {
     }
 }
 
+/// A read or write that cannot fail has no offset to learn.
+impl OffsetError for core::convert::Infallible {}
+
+/// An impl that reads from or writes through something else may fail with its `io::Error`,
+/// which has no offset to learn.
+#[cfg(feature = "std")]
+impl OffsetError for std::io::Error {}
+
 /// The error of a failed read of an `N` whose bytes start at `base`, through the bound that
 /// [`TryFromCtx`](crate::ctx::TryFromCtx) puts on its error (a bound the callers' own error
 /// parameter does not carry).
@@ -199,6 +207,24 @@ impl fmt::Display for Error {
 
 #[cfg(feature = "std")]
 impl std::error::Error for Error {}
+
+/// An error of a value read or written through [`Fread`](crate::Fread) or
+/// [`Fwrite`](crate::Fwrite): of kind [`InvalidData`](std::io::ErrorKind::InvalidData), holding
+/// the `Error` (which `get_ref` and `into_inner` give back).
+///
+/// ```
+/// use std::io;
+///
+/// let err = io::Error::from(varlo::Error::BadOffset(3));
+/// assert_eq!(err.kind(), io::ErrorKind::InvalidData);
+/// assert_eq!(err.to_string(), "offset 3 is past the end of the bytes");
+/// ```
+#[cfg(feature = "std")]
+impl From<Error> for std::io::Error {
+    fn from(err: Error) -> Self {
+        std::io::Error::new(std::io::ErrorKind::InvalidData, err)
+    }
+}
 
 /// Panics because `len` bytes leave no room for a value of `size` bytes, naming the operation
 /// `what`; kept out of line so that the checks which call it stay small.

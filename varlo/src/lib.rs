@@ -20,6 +20,9 @@
 //!   [`Error::BadOffset`], and neither panics.
 //!   [`Cread`] and [`Cwrite`] have no error path and panic instead, naming the offset, the size
 //!   wanted and the length; they suit buffers whose size is known up front.
+//! - **Streams.** With the default feature `std`, `Fread` and `Fwrite` read a value from any
+//!   `std::io::Read` and write one to any `std::io::Write` (a `File`, a socket), sized by
+//!   [`SizeWith`](ctx::SizeWith), with [`std::io::Error`] for their failures.
 //!
 //! ```
 //! use varlo::{Pread, Pwrite, BE, LE};
@@ -139,7 +142,20 @@
 //!
 //! Writing by hand what a derive would write is the way to go for anything the derives do not
 //! cover, such as a length stored before the data; see [`TryFromCtx`](ctx::TryFromCtx).
-
+//!
+//! # Features
+//!
+//! The crate is `#![no_std]`. `derive` (default) brings the five derives; `std` (default) brings
+//! `std::error::Error` for [`Error`] and the stream traits `Fread` and `Fwrite`, and implies
+//! `alloc`, which brings `Error::Custom` and the heap buffer that large arrays are read through.
+//! A `#![no_std]` crate depends on `varlo` with `default-features = false, features = ["derive"]`.
+//!
+//! # Limits
+//!
+//! What the derives refuse or do differently from what one might expect (the README of the
+//! repository lists the same, with the messages each one gives):
+//!
+#![doc = include_str!("limits.md")]
 #![no_std]
 #![forbid(unsafe_code)]
 #![deny(missing_docs)]
@@ -156,6 +172,10 @@ pub mod ctx;
 mod cwrite;
 mod endian;
 mod error;
+#[cfg(feature = "std")]
+mod fread;
+#[cfg(feature = "std")]
+mod fwrite;
 mod numbers;
 mod pread;
 mod pwrite;
@@ -165,6 +185,10 @@ pub use cread::Cread;
 pub use cwrite::Cwrite;
 pub use endian::{Endian, BE, LE, NATIVE, NETWORK};
 pub use error::{Error, OffsetError, Result};
+#[cfg(feature = "std")]
+pub use fread::Fread;
+#[cfg(feature = "std")]
+pub use fwrite::Fwrite;
 pub use pread::Pread;
 pub use pwrite::Pwrite;
 
@@ -274,6 +298,34 @@ pub use varlo_derive::IOwrite;
 pub mod export {
     pub use core::mem;
     pub use core::result;
+}
+
+#[cfg(test)]
+mod tests {
+    use std::vec::Vec;
+
+    /// The limits on the crate page are the README's, word for word: after a change to the
+    /// README's "Limits worth knowing", copy the section's text into `src/limits.md`.
+    #[test]
+    fn the_limits_are_the_readmes() {
+        let readme = include_str!("../README.md");
+        let heading = "### Limits worth knowing\n";
+        let start = readme
+            .find(heading)
+            .expect("the README has the limits section")
+            + heading.len();
+        let end = readme[start..]
+            .find("\n### ")
+            .map_or(readme.len(), |end| start + end);
+        fn words(text: &str) -> Vec<&str> {
+            text.split_whitespace().collect()
+        }
+        assert_eq!(
+            words(&readme[start..end]),
+            words(include_str!("limits.md")),
+            "src/limits.md must hold the text of the README's \"Limits worth knowing\""
+        );
+    }
 }
 
 // The README's examples are compiled and run with the doc tests. `README.md` in the package is

@@ -344,13 +344,6 @@ macro_rules! number_impls {
                 size_of::<$t>()
             }
         }
-
-        impl SizeWith<Endian> for &$t {
-            #[inline]
-            fn size_with(_: &Endian) -> usize {
-                size_of::<$t>()
-            }
-        }
     )*};
 }
 

@@ -26,6 +26,30 @@ macro_rules! with_room {
 
 pub(crate) use with_room;
 
+/// Evaluates `$run` with `$value`, a `$t` to be written where `$room` bytes remain, as
+/// [`with_room!`] does, the value held in memory in both copies.
+///
+/// The short copy takes the value from where it is held, so the inline copy reads each field
+/// from memory just before it writes it. Moved into the short copy instead, the value would be
+/// split into its bytes where the call starts, before the check, for both copies to share: an
+/// array field written element by element then went through the stack byte by byte, where held
+/// in memory it is copied at once.
+macro_rules! with_room_of {
+    ($t:ty, $room:expr, $value:ident, $run:expr) => {{
+        let mut held = ::core::option::Option::Some($value);
+        if !$crate::room::Room::<$t>::SPLITS || $room >= ::core::mem::size_of::<$t>() {
+            match held.take() {
+                ::core::option::Option::Some($value) => $run,
+                ::core::option::Option::None => unreachable!("the value is held until written"),
+            }
+        } else {
+            $crate::room::short_of(&mut held, move |$value| $run)
+        }
+    }};
+}
+
+pub(crate) use with_room_of;
+
 /// Which values get the second copy, as a constant so that even an unoptimized build leaves
 /// out the copy where it has none.
 pub(crate) struct Room<T>(core::marker::PhantomData<T>);
@@ -63,4 +87,24 @@ pub(crate) fn short<R>(run: impl FnOnce() -> R) -> R {
 #[inline(never)]
 fn fill<R>(slot: &mut Option<R>, run: impl FnOnce() -> R) {
     *slot = Some(run());
+}
+
+/// Runs the short copy of a write of the value in `held`, as [`short`] does for a read.
+#[inline(always)]
+pub(crate) fn short_of<V, R>(held: &mut Option<V>, run: impl FnOnce(V) -> R) -> R {
+    let mut slot = None;
+    fill_of(&mut slot, held, run);
+    match slot {
+        Some(result) => result,
+        None => unreachable!("the short copy fills its slot"),
+    }
+}
+
+/// The short copy of a write, out of line and cold.
+#[cold]
+#[inline(never)]
+fn fill_of<V, R>(slot: &mut Option<R>, held: &mut Option<V>, run: impl FnOnce(V) -> R) {
+    if let Some(value) = held.take() {
+        *slot = Some(run(value));
+    }
 }

@@ -36,14 +36,18 @@ pub(crate) use with_room;
 /// in memory it is copied at once.
 macro_rules! with_room_of {
     ($t:ty, $room:expr, $value:ident, $run:expr) => {{
-        let mut held = ::core::option::Option::Some($value);
-        if !$crate::room::Room::<$t>::SPLITS || $room >= ::core::mem::size_of::<$t>() {
-            match held.take() {
-                ::core::option::Option::Some($value) => $run,
-                ::core::option::Option::None => unreachable!("the value is held until written"),
-            }
+        if !$crate::room::Room::<$t>::SPLITS {
+            $run
         } else {
-            $crate::room::short_of(&mut held, move |$value| $run)
+            let mut held = ::core::option::Option::Some($value);
+            if $room >= ::core::mem::size_of::<$t>() {
+                match held.take() {
+                    ::core::option::Option::Some($value) => $run,
+                    ::core::option::Option::None => unreachable!("the value is held until written"),
+                }
+            } else {
+                $crate::room::short_of(&mut held, move |$value| $run)
+            }
         }
     }};
 }

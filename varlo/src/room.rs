@@ -41,9 +41,9 @@ macro_rules! with_room_of {
         } else {
             let mut held = ::core::option::Option::Some($value);
             if $room >= ::core::mem::size_of::<$t>() {
-                match held.take() {
+                match held {
                     ::core::option::Option::Some($value) => $run,
-                    ::core::option::Option::None => unreachable!("the value is held until written"),
+                    ::core::option::Option::None => $crate::room::never(),
                 }
             } else {
                 $crate::room::short_of(&mut held, move |$value| $run)
@@ -82,7 +82,7 @@ pub(crate) fn short<R>(run: impl FnOnce() -> R) -> R {
     fill(&mut slot, run);
     match slot {
         Some(result) => result,
-        None => unreachable!("the short copy fills its slot"),
+        None => never(),
     }
 }
 
@@ -100,7 +100,7 @@ pub(crate) fn short_of<V, R>(held: &mut Option<V>, run: impl FnOnce(V) -> R) -> 
     fill_of(&mut slot, held, run);
     match slot {
         Some(result) => result,
-        None => unreachable!("the short copy fills its slot"),
+        None => never(),
     }
 }
 
@@ -110,5 +110,17 @@ pub(crate) fn short_of<V, R>(held: &mut Option<V>, run: impl FnOnce(V) -> R) -> 
 fn fill_of<V, R>(slot: &mut Option<R>, held: &mut Option<V>, run: impl FnOnce(V) -> R) {
     if let Some(value) = held.take() {
         *slot = Some(run(value));
+    }
+}
+
+/// Stands for the empty arm of a slot that is always full: the short copies fill their slot
+/// before they return. It spins rather than panics, so that a program without unwinding does not
+/// link the panic machinery for a branch that is never taken; `#[inline]`, so that it is built
+/// into the caller's crate rather than linked from this one's.
+#[cold]
+#[inline]
+pub(crate) fn never() -> ! {
+    loop {
+        core::hint::spin_loop();
     }
 }

@@ -52,22 +52,14 @@ bool skip_angles(cursor& c) {
 // A path from its first segment or "<T as Tr>": segments joined by "::", with "::<...>" arguments
 // (and, in a `type`, "<...>" right after a segment).
 bool skip_path(cursor& c, bool type) {
-  bool segment = !peek_punct(c, '<');
-  if (!segment && !skip_angles(c)) return false;
-  if (segment) eat_op(c, "::");
+  // A leading "::" takes a segment, not "<...>".
+  if (!peek_punct(c, '<') && eat_op(c, "::") && peek_punct(c, '<')) return fail(c, "identifier");
   while (true) {
+    const bool segment = !peek_punct(c, '<');
+    if (!segment && !skip_angles(c)) return false;
     if (segment && !peek_kind(c, token_kind::ident)) return fail(c, "identifier");
     if (segment) bump(c);
-    segment = false;
-    if (type && peek_punct(c, '<')) {
-      if (!skip_angles(c)) return false;
-    } else if (!eat_op(c, "::")) {
-      return true;
-    } else if (peek_punct(c, '<')) {
-      if (!skip_angles(c)) return false;
-    } else {
-      segment = true;
-    }
+    if (!(type && peek_punct(c, '<')) && !eat_op(c, "::")) return true;
   }
 }
 

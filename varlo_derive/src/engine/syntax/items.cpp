@@ -7,8 +7,10 @@ namespace varlo {
 
 namespace {
 
-// The range from `begin` to the cursor.
-range since(std::uint32_t begin, const cursor& c) {
+// The tokens up to one of `stops`, as `skip_until` finds them.
+range extent(cursor& c, std::string_view stops) {
+  const std::uint32_t begin = c.pos;
+  skip_until(c, stops);
   return range{begin, c.pos};
 }
 
@@ -62,9 +64,7 @@ void locate_vis(cursor& c, range& out) {
 
 // A field's type, up to the "," that ends it.
 bool locate_type(cursor& c, range& out) {
-  out.begin = c.pos;
-  skip_until(c, ",");
-  out.end = c.pos;
+  out = extent(c, ",");
   if (through(cursor{c.in, out.begin, out.end, {}}) == out.end) return fail(c, "type");
   return true;
 }
@@ -94,34 +94,24 @@ bool locate_fields(cursor g, bool named, std::vector<field>& out, syntax_error& 
 bool locate_param(cursor& c, generic_param& g) {
   const std::uint32_t start = c.pos;
   if (!locate_attrs(c, nullptr)) return false;
-  g.attrs = since(start, c);
+  g.attrs = range{start, c.pos};
   const std::uint32_t name = c.pos;
   if (peek_lifetime(c)) {
     g.kind = param_kind::lifetime;
     bump(c, 2);
+    g.name = range{name, c.pos};
   } else {
     g.kind = eat_ident(c, "const") ? param_kind::constant : param_kind::type;
-    const token* t = peek(c);
-    if (t == nullptr || t->kind != token_kind::ident) return fail(c, "generic parameter");
+    if (!peek_kind(c, token_kind::ident)) return fail(c, "generic parameter");
     g.name = range{through(c), through(c) + 1};
     bump(c);
   }
-  if (g.kind == param_kind::lifetime) g.name = range{name, c.pos};
-  g.bounds = since(c.pos, c);
-  if (peek_punct(c, ':') && !peek_op(c, "::")) {
-    bump(c);
-    g.bounds.begin = c.pos;
-    skip_until(c, g.kind == param_kind::lifetime ? ",>" : ",=>");
-    g.bounds.end = c.pos;
-  }
-  g.without_default = since(start, c);
-  g.default_value = since(c.pos, c);
-  if (g.kind != param_kind::lifetime && eat_punct(c, '=')) {
-    g.default_value.begin = c.pos;
-    skip_until(c, ",>");
-    g.default_value.end = c.pos;
-  }
-  g.declared = since(start, c);
+  g.bounds = range{c.pos, c.pos};
+  if (!peek_op(c, "::") && eat_punct(c, ':')) g.bounds = extent(c, g.kind == param_kind::lifetime ? ",>" : ",=>");
+  g.without_default = range{start, c.pos};
+  g.default_value = range{c.pos, c.pos};
+  if (g.kind != param_kind::lifetime && eat_punct(c, '=')) g.default_value = extent(c, ",>");
+  g.declared = range{start, c.pos};
   return true;
 }
 
@@ -142,7 +132,7 @@ bool locate_generics(cursor& c, generics& out) {
     }
     out.params.push_back(g);
   }
-  out.params_written = since(written, c);
+  out.params_written = range{written, c.pos};
   out.gt = through(c);
   bump(c);
   return true;
@@ -153,9 +143,7 @@ void locate_where(cursor& c, generics& out) {
   if (!peek_ident(c, "where")) return;
   out.where_token = through(c);
   bump(c);
-  const std::uint32_t begin = c.pos;
-  skip_until(c, "{;");
-  out.where_predicates = since(begin, c);
+  out.where_predicates = extent(c, "{;");
 }
 
 // The fields of the body group at the cursor, then past it.

@@ -62,13 +62,6 @@ void locate_vis(cursor& c, range& out) {
   out.end = c.pos;
 }
 
-// A field's type, up to the "," that ends it.
-bool locate_type(cursor& c, range& out) {
-  out = extent(c, ",");
-  if (through(cursor{c.in, out.begin, out.end, {}}) == out.end) return fail(c, "type");
-  return true;
-}
-
 // "a: T, pub b: U" (with `named`) or "T, pub U", up to the end of the group, into `out`.
 bool locate_fields(cursor g, bool named, std::vector<field>& out, syntax_error& error) {
   while (!at_end(g)) {
@@ -80,7 +73,9 @@ bool locate_fields(cursor g, bool named, std::vector<field>& out, syntax_error& 
       ok = (peek_kind(g, token_kind::ident) || fail(g, "field name")) && (bump(g), true);
       ok = ok && ((!peek_op(g, "::") && eat_punct(g, ':')) || fail(g, "`:`"));
     }
-    ok = ok && locate_type(g, f.type);
+    // The type, up to the "," that ends it.
+    if (ok) f.type = extent(g, ",");
+    ok = ok && (through(cursor{g.in, f.type.begin, f.type.end, {}}) < f.type.end || fail(g, "type"));
     if (!ok || (!at_end(g) && !eat_punct(g, ',') && !fail(g, named ? "`,` or `}`" : "`,` or `)`"))) {
       error = g.error;
       return false;
@@ -124,12 +119,8 @@ bool locate_generics(cursor& c, generics& out) {
     if (at_end(c)) return fail(c, "`,` or `>`");
     generic_param g;
     if (!locate_param(c, g)) return false;
-    if (peek_punct(c, ',')) {
-      g.comma = through(c);
-      bump(c);
-    } else if (!peek_punct(c, '>')) {
-      return fail(c, "`,` or `>`");
-    }
+    if (peek_punct(c, ',')) g.comma = through(c);
+    if (!eat_punct(c, ',') && !peek_punct(c, '>')) return fail(c, "`,` or `>`");
     out.params.push_back(g);
   }
   out.params_written = range{written, c.pos};
@@ -173,11 +164,8 @@ bool locate_adt(cursor& c, derive_input& out) {
   if (!is_struct) {
     out.kind = is_enum ? data_kind::enumeration : data_kind::union_;
     if (!peek_group(c, delimiter::brace)) return fail(c, "`{`");
-    if (is_enum) {
-      bump(c);
-      return true;
-    }
-    return locate_body(c, true, out);
+    if (is_enum) bump(c);
+    return is_enum || locate_body(c, true, out);
   }
   if (peek_group(c, delimiter::brace)) return locate_body(c, true, out);
   if (!out.gen.where_token && peek_group(c, delimiter::paren)) {

@@ -92,25 +92,17 @@ type_shape classify_type(const tokens& in, range type) {
     return out;
   }
   const std::uint32_t close = whole_group(in, type);
-  if (close == 0) return out;
-  const range content{type.begin + 1, close};
-  if (first.delim == delimiter::none) {
-    out.kind = type_kind::group;
-    out.inner = content;
-  } else if (first.delim == delimiter::bracket) {
-    out.kind = type_kind::slice;
-    out.inner = content;
-    for (std::uint32_t i = content.begin; i < close;) {
-      const token& t = in[i];
-      if (is_punct(t, ';')) {
-        out.kind = type_kind::array;
-        out.inner = range{content.begin, i};
-        out.length = range{i + 1, close};
-        break;
-      }
-      // A nested group is skipped whole; a jump that leaves this group is not followed.
-      i += (t.kind == token_kind::open && t.jump > 0 && std::uint64_t(i) + t.jump < close) ? t.jump + 1 : 1;
+  if (close == 0 || (first.delim != delimiter::none && first.delim != delimiter::bracket)) return out;
+  out.kind = first.delim == delimiter::none ? type_kind::group : type_kind::slice;
+  out.inner = range{type.begin + 1, close};
+  for (std::uint32_t i = out.inner.begin; out.kind == type_kind::slice && i < close;) {
+    const token& t = in[i];
+    if (is_punct(t, ';')) {
+      out = type_shape{type_kind::array, range{out.inner.begin, i}, range{i + 1, close}};
+      break;
     }
+    // A nested group is skipped whole; a jump that leaves this group is not followed.
+    i += (t.kind == token_kind::open && t.jump > 0 && std::uint64_t(i) + t.jump < close) ? t.jump + 1 : 1;
   }
   return out;
 }

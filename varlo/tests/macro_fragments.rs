@@ -188,10 +188,10 @@ impl Order {
 }
 
 /// The helper attribute from fragments, for all five derives: a whole `meta` before a field (its
-/// context a struct literal), one among the attributes of a `meta` repetition, and the `ctx` key
-/// as an `ident`, with a plain value or a struct literal in an `expr`.
+/// context a struct literal), one among the attributes of a `meta` repetition, its name as a
+/// `path`, and the `ctx` key as an `ident`, with a plain value or a struct literal in an `expr`.
 macro_rules! attributed {
-    ($name:ident, $a:meta, $(#[$m:meta])*, $key:ident, $e:expr) => {
+    ($name:ident, $a:meta, $(#[$m:meta])*, $p:path, $key:ident, $e:expr) => {
         #[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
         struct $name {
             #[$a]
@@ -202,7 +202,9 @@ macro_rules! attributed {
             c: u16,
             #[varlo($key = $e)]
             d: u16,
+            #[$p(ctx = BE)]
             e: u16,
+            f: u16,
         }
     };
 }
@@ -211,6 +213,7 @@ attributed!(
     Attributed,
     varlo(ctx = Order { big: true }.endian()),
     #[doc = "b"] #[varlo(ctx = LE)] #[allow(unused)],
+    varlo,
     ctx,
     Order { big: false }.endian()
 );
@@ -223,17 +226,18 @@ fn helper_attributes_from_fragments() {
         c: 0x0506,
         d: 0x0708,
         e: 0x090a,
+        f: 0x0b0c,
     };
     // Every field in its own order but the last, which takes the caller's.
-    let fixed = [1, 2, 4, 3, 5, 6, 8, 7];
-    for (ctx, last) in [(LE, [0x0a, 9]), (BE, [9, 0x0a])] {
+    let fixed = [1, 2, 4, 3, 5, 6, 8, 7, 9, 0x0a];
+    for (ctx, last) in [(LE, [0x0c, 0x0b]), (BE, [0x0b, 0x0c])] {
         let bytes: Vec<u8> = fixed.iter().chain(&last).copied().collect();
-        assert_eq!(Attributed::size_with(&ctx), 10);
+        assert_eq!(Attributed::size_with(&ctx), 12);
         check_pread_pwrite(&value, &bytes, ctx);
         assert_eq!(bytes.cread_with::<Attributed>(0, ctx), value);
-        let mut out = [UNTOUCHED; 11];
+        let mut out = [UNTOUCHED; 13];
         out.cwrite_with(value, 0, ctx);
-        assert_eq!((&out[..10], out[10]), (&bytes[..], UNTOUCHED));
+        assert_eq!((&out[..12], out[12]), (&bytes[..], UNTOUCHED));
     }
 }
 

@@ -14,8 +14,8 @@ range extent(cursor& c, std::string_view stops) {
   return range{begin, c.pos};
 }
 
-// What an attribute's brackets hold: its path, and what follows the path (nothing, "= value" or
-// one group), looking inside "unsafe(..)" and the invisible group of a macro's `meta` fragment.
+// What an attribute's brackets hold: its path (the helper's name from a `path` fragment too), and
+// what follows it (nothing, "= value" or one group), inside "unsafe(..)" and `meta` fragments.
 void locate_attr_content(const tokens& in, range r, attribute& a) {
   r = strip_invisible(in, r);
   if (r.size() >= 3 && is_ident(in[r.begin], "unsafe") && is_open(in[r.begin + 1], delimiter::paren) &&
@@ -27,7 +27,7 @@ void locate_attr_content(const tokens& in, range r, attribute& a) {
          !(in[pos].kind == token_kind::open && in[pos].delim != delimiter::none)) {
     pos = after_group(in, pos);
   }
-  a.path = range{r.begin, pos};
+  a.path = strip_invisible(in, range{r.begin, pos});
   a.args = range{pos, r.end};
 }
 

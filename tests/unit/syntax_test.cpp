@@ -366,6 +366,12 @@ TEST(syntax, invisible_groups) {
   ASSERT_TRUE(parse_derive_input(vis, d, error));
   ASSERT_EQ(d.fields.size(), 1u);
   EXPECT_EQ(d.fields[0].vis.size(), 3u);  // the group's open, `pub` and its close
+  // A `path` fragment names an attribute as its identifier would.
+  const tokens attr = lex_invisible("struct S { #[$(varlo)(ctx = x)] a: u8 }");
+  ASSERT_TRUE(parse_derive_input(attr, d, error)) << error.message;
+  const range path = d.fields.at(0).attrs.at(0).path;
+  ASSERT_EQ(path.size(), 1u);
+  EXPECT_TRUE(is_ident(attr[path.begin], "varlo"));
   // A grouped lifetime is one parameter whose name covers the group.
   const tokens lifetime = lex_invisible("struct A<$('a), $($('b)): $('a)>(&$('a) [u8]);");
   ASSERT_TRUE(parse_derive_input(lifetime, d, error)) << error.message;

@@ -514,6 +514,19 @@ TEST(syntax, expression_extent) {
     ASSERT_TRUE(scan_expr(cur)) << c.src << ": " << cur.error.message;
     EXPECT_TOKENS(token_span(in).first(cur.pos), c.expr) << c.src;
   }
+  // A struct literal's braces follow a path written out or inside an `expr` fragment, not a
+  // `path` fragment, which the compiler does not read so.
+  const row fragments[] = {
+      {"$(S { a: 1 }).f(), z", "$(S { a: 1 }).f()"},
+      {"$(S) { a: 1 }.f(), z", "$(S)"},
+      {"$(m::S) + 1, z", "$(m::S) + 1"},
+  };
+  for (const row& c : fragments) {
+    const tokens in = lex_invisible(c.src);
+    cursor cur{in, 0, static_cast<std::uint32_t>(in.size()), {}};
+    ASSERT_TRUE(scan_expr(cur)) << c.src << ": " << cur.error.message;
+    EXPECT_EQ(cur.pos, lex_invisible(c.expr).size()) << c.src;
+  }
   // Where no expression starts, or one breaks off.
   const row refused[] = {
       {"", "expected expression"},    {", a", "expected expression"},

@@ -123,10 +123,15 @@ bool scan_word(cursor& c, scan_state& s) {
     s.operand = begins_operand(c, s.in_condition());
     return true;
   }
+  // A path that a macro fragment hands over whole takes no struct literal's braces: the compiler
+  // does not read such a group and the "{" after it as one, so neither do we.
+  const std::uint32_t start = c.pos;
+  const bool fragment = start < c.end && c.in[start].kind == token_kind::open && c.in[start].delim == delimiter::none;
   if (!skip_path(c, false)) return false;
   s.operand = false;
-  s.struct_ok = !(peek_punct(c, '!') && !peek_op(c, "!=") && peek_kind(c, token_kind::open, 1));
-  if (!s.struct_ok) bump(c, 2);  // a macro call
+  const bool macro_call = peek_punct(c, '!') && !peek_op(c, "!=") && peek_kind(c, token_kind::open, 1);
+  if (macro_call) bump(c, 2);
+  s.struct_ok = !macro_call && !(fragment && c.pos >= after_group(c.in, start));
   return true;
 }
 

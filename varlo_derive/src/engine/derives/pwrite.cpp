@@ -68,8 +68,8 @@ void by_value_entry(tokens& out, token_span t) {
 constexpr template_text method_head = R"(
     type Error = ::varlo::Error;
     #[inline]
-    fn try_into_ctx(self, __varlo_dst: &mut [u8], ctx: ::varlo::Endian)
-        -> ::varlo::export::result::Result<usize, Self::Error>)";
+    fn try_into_ctx(self, __varlo_dst: &mut [::varlo::export::primitive::u8], ctx: ::varlo::Endian)
+        -> ::varlo::export::result::Result<::varlo::export::primitive::usize, Self::Error>)";
 
 // The where clause of the borrowed item: the entries of the type parameters, then the
 // declaration's own predicates.
@@ -123,7 +123,7 @@ expansion impl_try_into_ctx(const model& m) {
           use ::varlo::Pwrite;
           let __varlo_offset = &mut 0;
           $writes
-          Ok(*__varlo_offset)
+          ::varlo::export::result::Result::Ok(*__varlo_offset)
         }
       })">(hole<"lifetime">(lifetime), hole<"params">(replace_self(declared_params(m), self)),
            hole<"name">(one(m.in[m.name])), hole<"args">(args),

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 
@@ -329,6 +330,48 @@ TEST(pread, invisible_groups_are_looked_through) {
   const expansion e = expand(derive_id::pread, in);
   ASSERT_FALSE(e.stop);
   EXPECT_CONTAINS_TOKENS(e.items, "Self { a: __varlo_src.gread_with::<[u8; 4]>(__varlo_offset, ctx)?, }");
+}
+
+// Each derive's rule for an array type that a macro hands over in an invisible group: Pread and
+// Pwrite look through the group, SizeWith, IOread and IOwrite take the grouped type whole as one
+// value, so a length they would have to read is never read.
+TEST(expand, array_types_in_invisible_groups) {
+  const struct {
+    derive_id derive;
+    std::string piece;  // for `[u8; 4]` in a group
+    bool stops_on_named_length;
+  } cases[] = {
+      {derive_id::pread, "Self { a: __varlo_src.gread_with::<[u8; 4]>(__varlo_offset, ctx)?, }", false},
+      {derive_id::pwrite,
+       "for __varlo_i in 0..4usize { __varlo_dst.gwrite_with(&self.a[__varlo_i], __varlo_offset, ctx)?; };", true},
+      {derive_id::size_with, "{ 0 + <[u8; 4]>::size_with(ctx) }", false},
+      {derive_id::ioread,
+       "a: { let __varlo_res = __varlo_src.cread_with::<[u8; 4]>(*__varlo_offset, ctx); "
+       "*__varlo_offset += ::varlo::export::mem::size_of::<[u8; 4]>(); __varlo_res },",
+       false},
+      {derive_id::iowrite,
+       "__varlo_dst.cwrite_with(self.a, *__varlo_offset, ctx); "
+       "*__varlo_offset += ::varlo::export::mem::size_of::<[u8; 4]>();",
+       false},
+  };
+  for (const auto& c : cases) {
+    // struct S { a : [ u8 ; 4 ] } with the array type in a group.
+    const expansion e = expand(c.derive, with_invisible_group(lex_ok("struct S { a: [u8; 4] }"), 5, 5));
+    ASSERT_FALSE(e.stop) << *e.stop;
+    // The piece as printed, and whether the group came along (the output has no other).
+    tokens printed;
+    bool grouped = false;
+    for (const token& t : e.items) {
+      const bool invisible = (t.kind == token_kind::open || t.kind == token_kind::close) && t.delim == delimiter::none;
+      grouped = grouped || invisible;
+      if (!invisible) printed.push_back(t);
+    }
+    EXPECT_CONTAINS_TOKENS(printed, c.piece);
+    EXPECT_EQ(grouped,
+              c.derive == derive_id::size_with || c.derive == derive_id::ioread || c.derive == derive_id::iowrite);
+    const expansion named = expand(c.derive, with_invisible_group(lex_ok("struct S { a: [u8; N] }"), 5, 5));
+    EXPECT_EQ(named.stop.has_value(), c.stops_on_named_length) << (named.stop ? *named.stop : "");
+  }
 }
 
 // The context a Pread field passes, for the attributes written on it: the arguments of the field's

@@ -153,25 +153,17 @@ TEST(lexer, groups_know_their_partner) {
   EXPECT_EQ(out[4].jump, 2);
 }
 
-TEST(lexer, unbalanced_runs_leave_delimiters_to_the_caller) {
-  tokens out;
-  lex_error error;
-  ASSERT_TRUE(lex(") x ( [", out, error, false));
-  ASSERT_EQ(render(out), ") x ( [");
-  for (const token& t : out) EXPECT_EQ(t.jump, 0);
-}
-
 TEST(lexer, appends_with_sources_and_offsets) {
   tokens out(2);
   std::vector<std::uint32_t> offsets = {7, 7};
   lex_error error;
-  ASSERT_TRUE(lex("ab  'c\n/// d", out, error, true, &offsets));
+  ASSERT_TRUE(lex("ab  'c\n/// d", out, error, &offsets));
   ASSERT_EQ(out.size(), 11u);
   for (std::uint32_t i = 2; i < out.size(); ++i) EXPECT_EQ(out[i].source, i);
   EXPECT_EQ(offsets, (std::vector<std::uint32_t>{7, 7, 0, 4, 5, 7, 7, 7, 7, 7, 7}));
 
   // A failure leaves both vectors as they were.
-  EXPECT_FALSE(lex("x \"open", out, error, true, &offsets));
+  EXPECT_FALSE(lex("x \"open", out, error, &offsets));
   EXPECT_EQ(out.size(), 11u);
   EXPECT_EQ(offsets.size(), 11u);
 }
@@ -253,9 +245,6 @@ TEST(lexer, nesting_is_limited) {
   // A doc comment is a bracket group too.
   out.clear();
   EXPECT_FALSE(lex(std::string(max_depth, '(') + "/// d\n" + std::string(max_depth, ')'), out, error));
-  // Template runs are not matched, so they have no depth.
-  out.clear();
-  EXPECT_TRUE(lex(deep, out, error, false));
 }
 
 TEST(lexer, positions_count_lines_and_characters) {
@@ -282,34 +271,32 @@ TEST(lexer, any_input_gives_a_tree_or_an_error) {
   for (int round = 0; round < 20000; ++round) {
     std::string src;
     for (int n = length(random); n > 0; --n) src += pieces[pick(random)];
-    for (bool balanced : {true, false}) {
-      tokens out;
-      std::vector<std::uint32_t> offsets;
-      lex_error error;
-      if (!lex(src, out, error, balanced, &offsets)) {
-        ASSERT_LE(error.offset, src.size()) << src;
-        ASSERT_FALSE(error.message.empty()) << src;
-        ASSERT_TRUE(out.empty()) << src;
-        continue;
+    tokens out;
+    std::vector<std::uint32_t> offsets;
+    lex_error error;
+    if (!lex(src, out, error, &offsets)) {
+      ASSERT_LE(error.offset, src.size()) << src;
+      ASSERT_FALSE(error.message.empty()) << src;
+      ASSERT_TRUE(out.empty()) << src;
+      continue;
+    }
+    ASSERT_EQ(offsets.size(), out.size()) << src;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const token& t = out[i];
+      ASSERT_EQ(t.source, i) << src;
+      ASSERT_LT(offsets[i], src.size()) << src;
+      if (i > 0) {
+        ASSERT_LE(offsets[i - 1], offsets[i]) << src;
       }
-      ASSERT_EQ(offsets.size(), out.size()) << src;
-      for (std::size_t i = 0; i < out.size(); ++i) {
-        const token& t = out[i];
-        ASSERT_EQ(t.source, i) << src;
-        ASSERT_LT(offsets[i], src.size()) << src;
-        if (i > 0) {
-          ASSERT_LE(offsets[i - 1], offsets[i]) << src;
-        }
-        if (t.kind == token_kind::open && balanced) {
-          ASSERT_GT(t.jump, 0) << src;
-          const std::size_t close = i + static_cast<std::size_t>(t.jump);
-          ASSERT_LT(close, out.size()) << src;
-          ASSERT_EQ(out[close].kind, token_kind::close) << src;
-          ASSERT_EQ(out[close].jump, -t.jump) << src;
-        }
-        if (t.kind == token_kind::ident || t.kind == token_kind::literal) {
-          ASSERT_FALSE(t.text.empty()) << src;
-        }
+      if (t.kind == token_kind::open) {
+        ASSERT_GT(t.jump, 0) << src;
+        const std::size_t close = i + static_cast<std::size_t>(t.jump);
+        ASSERT_LT(close, out.size()) << src;
+        ASSERT_EQ(out[close].kind, token_kind::close) << src;
+        ASSERT_EQ(out[close].jump, -t.jump) << src;
+      }
+      if (t.kind == token_kind::ident || t.kind == token_kind::literal) {
+        ASSERT_FALSE(t.text.empty()) << src;
       }
     }
   }

@@ -37,8 +37,8 @@ TEST(pieces, generics_and_where_clauses) {
     const model m = build_model(in, d);
     EXPECT_TOKENS(declared_generics(m), c.generics) << c.source;
     EXPECT_TOKENS(type_args(m), c.args) << c.source;
-    EXPECT_TOKENS(bounded_where(m, "B"), c.where) << c.source;
-    EXPECT_TOKENS(bounded_where(m, "B", true), c.where_trailing) << c.source;
+    EXPECT_TOKENS(bounded_where(m, lex_ok("B")), c.where) << c.source;
+    EXPECT_TOKENS(bounded_where(m, lex_ok("B"), true), c.where_trailing) << c.source;
   }
 }
 

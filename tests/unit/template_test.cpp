@@ -1,11 +1,11 @@
-// The derives' templates: holes and arguments must match, and a mismatch is an internal error.
+// The derives' templates: holes take their arguments by name, and a template that does not lex or
+// whose holes and arguments differ does not compile.
 #include "derives/template.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "expand/expand.hpp"
 #include "model/model.hpp"
 #include "support.hpp"
 #include "syntax/syntax.hpp"
@@ -16,9 +16,10 @@ namespace {
 TEST(template_text, holes_take_their_arguments_by_name) {
   const tokens x = lex_ok("x");
   const tokens v = lex_ok("f(1)");
-  EXPECT_TOKENS(filled("let $name = $value; use_it($name);", {{"name", x}, {"value", v}}), "let x = f(1); use_it(x);");
+  EXPECT_TOKENS((filled<"let $name = $value; use_it($name);">(hole<"value">(v), hole<"name">(x))),
+                "let x = f(1); use_it(x);");
   // A punct before a hole does not fuse with the hole's tokens.
-  const tokens p = filled("a <$t", {{"t", lex_ok("=b")}});
+  const tokens p = filled<"a <$t">(hole<"t">(lex_ok("=b")));
   EXPECT_FALSE(p[1].joint);
 }
 
@@ -32,8 +33,9 @@ TEST(template_text, splits_as_the_lexer_does) {
        }) {
     tokens lexed = lex_ok(text);
     for (token& t : lexed) t.source = call_site;
-    EXPECT_TOKENS(filled(text), text);
-    const tokens ours = filled(text);
+    tokens ours;
+    fill_holes(ours, lex_template(text), nullptr, nullptr);
+    EXPECT_TOKENS(ours, text);
     ASSERT_EQ(ours.size(), lexed.size()) << text;
     for (std::size_t i = 0; i < ours.size(); ++i) {
       const token& a = ours[i];
@@ -45,48 +47,26 @@ TEST(template_text, splits_as_the_lexer_does) {
   }
 }
 
-TEST(template_text, mismatches_are_faults) {
-  const tokens x = lex_ok("x");
-  const struct {
-    const char* text;
-    bool with_value;
-    const char* says;
-  } cases[] = {
-      {"let $name = $value;", false, "hole `$value` has no argument"},
-      {"let $name = 1;", true, "argument `value` has no hole"},
-      {"let $ = 1;", false, "`$` without a hole name"},
-      {"{ let $name = 1;", false, "does not lex"},
-      {"let $name = \"text\";", false, "does not lex"},
-      {"let $name = 1; }", false, "does not lex"},
-  };
-  for (const auto& c : cases) {
-    try {
-      if (c.with_value) {
-        filled(c.text, {{"name", x}, {"value", x}});
-      } else {
-        filled(c.text, {{"name", x}});
-      }
-      ADD_FAILURE() << c.text << " filled without a fault";
-    } catch (const template_fault& fault) {
-      EXPECT_NE(std::string(fault.what()).find(c.says), std::string::npos) << fault.what();
-    }
-  }
-}
+// What `fill` and `prepare` assert of a template and the names of a fill's arguments: when one
+// of these is false, the engine does not compile.
+template <template_text Text, template_text... Names>
+concept fills = every_hole_has_an_argument<Text, Names...> && every_argument_has_one_hole_name<Text, Names...>;
 
-expansion faulty_generator(const model&) {
-  return {filled("let $a = 1;"), std::nullopt};
-}
-
-TEST(template_text, a_fault_stops_the_expansion_as_an_internal_error) {
-  const tokens in = lex_ok("struct S { a: u8 }");
-  derive_input d;
-  syntax_error error;
-  ASSERT_TRUE(parse_derive_input(in, d, error));
-  const expansion e = run_generator(faulty_generator, build_model(in, d));
-  ASSERT_TRUE(e.stop);
-  EXPECT_TRUE(e.stop->starts_with("internal error in the varlo engine: template hole `$a`")) << *e.stop;
-  EXPECT_TRUE(e.items.empty());
-}
+static_assert(fills<"let $name = $value; f($name);", "value", "name">);
+static_assert(fills<"let x = 1;">);
+static_assert(!every_hole_has_an_argument<"let $name = $value;", "name">);
+static_assert(!every_argument_has_one_hole_name<"let $name = 1;", "name", "value">);
+static_assert(!every_argument_has_one_hole_name<"let $name = 1;", "name", "name">);
+static_assert(!fills<"let x = 'static;", "static">);  // a lifetime is no hole
+static_assert(!template_lexes<"let $ = 1;">);
+static_assert(!template_lexes<"{ let $name = 1;">);
+static_assert(!template_lexes<"let $name = 1; }">);
+static_assert(!template_lexes<"let $name = (1];">);
+static_assert(!template_lexes<"let $name = \"text\";">);
+static_assert(!template_lexes<"let x = 1; // a comment">);
+static_assert(!template_lexes<"a ~ \\ b">);
+static_assert(!template_lexes<"(((((((((((((((((((((((((((((((((x)))))))))))))))))))))))))))))))))">);
+static_assert(!fills<"let $name = (1];", "name">);
 
 }  // namespace
 }  // namespace varlo

@@ -1,5 +1,6 @@
 //! Carries token trees to the C++ engine and back through the record format of
-//! `engine/wire.hpp`, keeping every input token so that copies and positions survive the trip.
+//! `engine/tokens/wire.hpp`, keeping every input token so that copies and positions survive the
+//! trip.
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 use std::str::FromStr;

@@ -181,7 +181,7 @@ int run_check(const std::vector<std::string>& paths) {
     tokens toks;
     std::vector<std::uint32_t> offsets;
     varlo::lex_error error;
-    if (!varlo::lex(src, toks, error, true, &offsets)) {
+    if (!varlo::lex(src, toks, error, &offsets)) {
       const varlo::text_position p = varlo::position_of(src, error.offset);
       std::printf("%s:%u: file: %s\n", file.c_str(), p.line, error.message.c_str());
       ++n.unlexed;

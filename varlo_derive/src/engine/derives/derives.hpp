@@ -14,19 +14,27 @@ namespace varlo {
 struct expansion {
   tokens items;
   std::optional<std::string> stop;
+  bool stop_after_name = false;  // `stop` goes on from the derive's name, which the dispatch puts first
 };
 
 inline expansion stopped(std::string message) {
   return {{}, std::move(message)};
 }
 
+// The stop of a derive that must read an array's length, on one that is not an integer literal:
+// "Pwrite derive with bad array constexpr", the name from the table of derives.
+inline expansion bad_array_constexpr() {
+  return {{}, " derive with bad array constexpr", true};
+}
+
 // The start of every message of a fault in the engine itself rather than in the declaration.
 inline constexpr std::string_view internal_error = "internal error in the varlo engine: ";
 
-expansion impl_struct(const model& m);        // Pread
-expansion impl_try_into_ctx(const model& m);  // Pwrite
-expansion size_with(const model& m);          // SizeWith
-expansion impl_cread_struct(const model& m);  // IOread
-expansion impl_into_ctx(const model& m);      // IOwrite
+// The generators of expand/derives.def, each written in the file of its derive.
+expansion impl_struct(const model& m);        // Pread, pread.cpp
+expansion impl_try_into_ctx(const model& m);  // Pwrite, pwrite.cpp
+expansion size_with(const model& m);          // SizeWith, size_with.cpp
+expansion impl_cread_struct(const model& m);  // IOread, ioread.cpp
+expansion impl_into_ctx(const model& m);      // IOwrite, iowrite.cpp
 
 }  // namespace varlo

@@ -24,7 +24,7 @@ tokens type_args(const model& m) {
   if (m.gen.lt) append_piece(out, one(m.in[*m.gen.lt]));
   bool first = true;
   for (const generic_param& p : m.gen.params) {
-    if (!first) fill(out, ",");
+    if (!first) fill<",">(out);
     first = false;
     append_piece(out, slice(m.in, p.name));
   }
@@ -34,50 +34,39 @@ tokens type_args(const model& m) {
 
 tokens self_type(const model& m) {
   const tokens args = type_args(m);
-  return filled("$name $args", {{"name", one(m.in[m.name])}, {"args", args}});
-}
-
-tokens type_param_predicates(const model& m, std::string_view predicate, std::string_view separator, bool trailing) {
-  tokens out;
-  bool first = true;
-  for (const generic_param& p : m.gen.params) {
-    if (p.kind != param_kind::type) continue;
-    if (!first && !trailing && !separator.empty()) fill(out, separator);
-    first = false;
-    fill(out, predicate, {{"T", slice(m.in, p.name)}});
-    if (trailing) fill(out, separator);
-  }
-  return out;
+  return filled<"$name $args">(hole<"name">(one(m.in[m.name])), hole<"args">(args));
 }
 
 tokens declared_where(const model& m, bool lead, bool trailing_comma) {
   tokens out;
   if (m.gen.where_predicates.empty()) return out;
-  if (lead) fill(out, ",");
+  if (lead) fill<",">(out);
   append_piece(out, slice(m.in, m.gen.where_predicates));
-  if (trailing_comma && !is_punct(out.back(), ',')) fill(out, ",");
+  if (trailing_comma && !is_punct(out.back(), ',')) fill<",">(out);
   return out;
 }
 
-tokens bounded_where(const model& m, std::string_view bound, bool trailing_comma) {
+tokens bounded_where(const model& m, token_span bound, bool trailing_comma) {
   if (m.gen.params.empty()) {
     const tokens own = declared_where(m, false, trailing_comma);
-    return own.empty() ? own : filled("where $own", {{"own", own}});
+    return own.empty() ? own : filled<"where $own">(hole<"own">(own));
   }
-  const tokens predicates = type_param_predicates(m, "$T: " + std::string(bound), ",", trailing_comma);
+  const tokens predicates = type_param_predicates(
+      m, trailing_comma ? commas::after_each : commas::between,
+      [&](tokens& out, token_span t) { fill<"$T: $bound">(out, hole<"T">(t), hole<"bound">(bound)); });
   // A "," goes between the generated predicates and the declaration's, unless one ends them.
   const bool lead = !predicates.empty() && !is_punct(predicates.back(), ',');
-  return filled("where $predicates $own",
-                {{"predicates", predicates}, {"own", declared_where(m, lead, trailing_comma)}});
+  return filled<"where $predicates $own">(hole<"predicates">(predicates),
+                                          hole<"own">(declared_where(m, lead, trailing_comma)));
 }
 
 std::string borrow_lifetime(const model& m) {
   return declares_lifetime(m, "a") ? fresh_lifetime(m, "x") : "'a";
 }
 
-std::optional<std::string> length_stop(const array_length& length, std::string_view bad_length) {
-  if (length.reader_error) return length.reader_error;
-  if (!length.literal) return std::string(bad_length);
+std::optional<expansion> length_stop(const array_length& length) {
+  if (length.reader_error) return stopped(*length.reader_error);
+  if (!length.literal) return bad_array_constexpr();
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "derives/derives.hpp"
 #include "derives/template.hpp"
 #include "model/model.hpp"
 
@@ -23,10 +24,23 @@ tokens type_args(const model& m);
 // "Name<'b, T, N>": what `Self` means in the declaration.
 tokens self_type(const model& m);
 
-// One `predicate` per type parameter, its hole `$T` filled with the parameter's name, joined by
-// `separator` (or ended by it, with `trailing`).
-tokens type_param_predicates(const model& m, std::string_view predicate, std::string_view separator = ",",
-                             bool trailing = false);
+// How `type_param_predicates` joins its predicates.
+enum class commas { none, between, after_each };
+
+// One predicate per type parameter, appended by `predicate(out, name)` and joined as `join` says.
+template <class Predicate>
+tokens type_param_predicates(const model& m, commas join, Predicate predicate) {
+  tokens out;
+  bool first = true;
+  for (const generic_param& p : m.gen.params) {
+    if (p.kind != param_kind::type) continue;
+    if (!first && join == commas::between) fill<",">(out);
+    first = false;
+    predicate(out, slice(m.in, p.name));
+    if (join == commas::after_each) fill<",">(out);
+  }
+  return out;
+}
 
 // The declaration's own where predicates, as written; with `lead` a "," before them, and with
 // `trailing_comma` a "," after them when they do not end in one. Empty without predicates.
@@ -35,14 +49,14 @@ tokens declared_where(const model& m, bool lead, bool trailing_comma = false);
 // For a declaration with generic parameters, "where T: bound, ..." for each type parameter (or
 // "T: bound," each, with `trailing_comma`), then the declaration's own predicates; without
 // parameters only those, after a "where" of their own.
-tokens bounded_where(const model& m, std::string_view bound, bool trailing_comma = false);
+tokens bounded_where(const model& m, token_span bound, bool trailing_comma = false);
 
 // The introduced lifetime of an impl for a reference: "'a", unless the declaration declares its
 // own "'a", which the impl then must not shadow.
 std::string borrow_lifetime(const model& m);
 
 // The stop of an array field whose length the derive must read but is not a bare integer
-// literal (`bad_length`), or whose value does not fit (the reader's error); none otherwise.
-std::optional<std::string> length_stop(const array_length& length, std::string_view bad_length);
+// literal, or whose value does not fit (the reader's error); none otherwise.
+std::optional<expansion> length_stop(const array_length& length);
 
 }  // namespace varlo

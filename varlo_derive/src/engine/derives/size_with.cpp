@@ -5,40 +5,37 @@
 namespace varlo {
 
 expansion size_with(const model& m) {
-  const template_tokens array = prepare("+ ($length * <$element>::size_with($context))");
-  const template_tokens value = prepare("+ <$type>::size_with($context)");
-  const template_tokens reference = prepare("&$expr");
+  const auto array = prepare<"+ ($length * <$element>::size_with($context))">();
+  const auto value = prepare<"+ <$type>::size_with($context)">();
+  const auto reference = prepare<"&$expr">();
   tokens terms;
-  terms.reserve(m.fields.size() * (value.toks.size() + 4));
+  terms.reserve(m.fields.size() * (value.t.toks.size() + 4));
   tokens context;
   for (const field_model& f : m.fields) {
     // The method's context is a reference; a field's own expression is a value.
     context.clear();
     if (f.ctx) {
-      fill(context, reference, {{"expr", f.ctx->toks}});
+      fill(context, reference, hole<"expr">(f.ctx->toks));
     } else {
       append(context, m.ctx_ident);
     }
     if (f.shape.kind == type_kind::array) {
-      if (auto stop = length_stop(f.length, "SizeWith derive with bad array constexpr")) return stopped(*stop);
+      if (auto stop = length_stop(f.length)) return std::move(*stop);
       const token length = make_usize(f.length.value);
-      fill(terms, array, {{"length", one(length)}, {"element", slice(m.in, f.shape.inner)}, {"context", context}});
+      fill(terms, array, hole<"length">(one(length)), hole<"element">(slice(m.in, f.shape.inner)),
+           hole<"context">(context));
     } else {
-      fill(terms, value, {{"type", slice(m.in, f.type)}, {"context", context}});
+      fill(terms, value, hole<"type">(slice(m.in, f.type)), hole<"context">(context));
     }
   }
-  return {filled(R"(
+  return {filled<R"(
       impl $generics ::varlo::ctx::SizeWith<::varlo::Endian> for $name $args $where {
         #[inline]
-        fn size_with(ctx: &::varlo::Endian) -> usize {
+        fn size_with(ctx: &::varlo::Endian) -> ::varlo::export::primitive::usize {
           0 $terms
         }
-      })",
-                 {{"generics", declared_generics(m)},
-                  {"name", one(m.in[m.name])},
-                  {"args", type_args(m)},
-                  {"where", bounded_where(m, "::varlo::ctx::SizeWith<::varlo::Endian>")},
-                  {"terms", terms}}),
+      })">(hole<"generics">(declared_generics(m)), hole<"name">(one(m.in[m.name])), hole<"args">(type_args(m)),
+           hole<"where">(bounded_where(m, filled<"::varlo::ctx::SizeWith<::varlo::Endian>">())), hole<"terms">(terms)),
           std::nullopt};
 }
 

@@ -4,31 +4,49 @@ namespace varlo {
 
 namespace {
 
-[[noreturn]] void fault(std::string_view what, std::string_view text) {
-  throw template_fault(std::string(what) + ": " + std::string(text));
-}
+// Builds the tokens of a template as the lexer finds them.
+struct token_sink {
+  template_tokens& out;
 
-bool is_word_start(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-bool is_word_char(char c) {
-  return is_word_start(c) || is_digit(c);
-}
-
-bool is_space(char c) {
-  return c == ' ' || c == '\n' || c == '\t' || c == '\r';
-}
-
-// Appends a token of `kind` with the text `text[begin, end)`.
-void push_word(tokens& out, token_kind kind, std::string_view text, std::size_t begin, std::size_t end) {
-  token& t = out.emplace_back();
-  t.kind = kind;
-  t.text.assign(text.substr(begin, end - begin));
-}
+  void word(token_kind kind, std::string_view text) {
+    token& t = out.toks.emplace_back();
+    t.kind = kind;
+    t.text.assign(text);
+  }
+  void hole(std::string_view name) {
+    // What fills the hole is not ours to fuse with.
+    if (!out.toks.empty() && out.toks.back().kind == token_kind::punct) out.toks.back().joint = false;
+    out.holes.push_back(static_cast<std::uint32_t>(out.toks.size()));
+    word(token_kind::ident, name);
+  }
+  void lifetime(std::string_view name) {
+    // A joint "'" and its name, one token to the compiler.
+    token& t = out.toks.emplace_back();
+    t.kind = token_kind::punct;
+    t.ch = '\'';
+    t.joint = true;
+    word(token_kind::ident, name);
+  }
+  void open(delimiter d) {
+    token& t = out.toks.emplace_back();
+    t.kind = token_kind::open;
+    t.delim = d;
+  }
+  void close(delimiter d) {
+    token& t = out.toks.emplace_back();
+    t.kind = token_kind::close;
+    t.delim = d;
+  }
+  void punct(char c, bool joint) {
+    token& t = out.toks.emplace_back();
+    t.kind = token_kind::punct;
+    t.ch = c;
+    t.joint = joint;
+  }
+};
 
 // Appends `t`, linking a close to its open through the stack of open groups (a template's groups
-// are checked balanced and at most max_template_depth deep when it is prepared).
+// are balanced and at most max_template_depth deep, as its compile-time check found).
 void push_linked(tokens& out, std::size_t* open, unsigned& depth, const token& t) {
   out.push_back(t);
   token& pushed = out.back();
@@ -44,78 +62,16 @@ void push_linked(tokens& out, std::size_t* open, unsigned& depth, const token& t
 
 }  // namespace
 
-template_tokens prepare(std::string_view text) {
+template_tokens lex_template(std::string_view text) {
   template_tokens out;
-  out.text = text;
   // One allocation for the common case: a template has fewer tokens than characters.
   out.toks.reserve(text.size() / 2 + 4);
-  unsigned depth = 0;
-  delimiter open[max_template_depth];
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    const std::size_t start = i;
-    if (is_space(c)) {
-      ++i;
-    } else if (is_word_start(c)) {
-      while (i < text.size() && is_word_char(text[i])) ++i;
-      push_word(out.toks, token_kind::ident, text, start, i);
-    } else if (is_digit(c)) {
-      // An integer with its suffix ("0u8", "16usize"); a "." after it is a punct of its own.
-      while (i < text.size() && is_word_char(text[i])) ++i;
-      push_word(out.toks, token_kind::literal, text, start, i);
-    } else if (c == '$') {
-      ++i;
-      if (i == text.size() || !is_word_start(text[i])) fault("template has a `$` without a hole name", text);
-      while (i < text.size() && is_word_char(text[i])) ++i;
-      if (!out.toks.empty() && out.toks.back().kind == token_kind::punct) out.toks.back().joint = false;
-      out.holes.push_back(static_cast<std::uint32_t>(out.toks.size()));
-      push_word(out.toks, token_kind::ident, text, start + 1, i);
-    } else if (c == '\'') {
-      // A lifetime: a joint "'" and its name, one token to the compiler.
-      ++i;
-      if (i == text.size() || !is_word_start(text[i])) fault("template has a `'` without a lifetime name", text);
-      token& t = out.toks.emplace_back();
-      t.kind = token_kind::punct;
-      t.ch = '\'';
-      t.joint = true;
-      const std::size_t name = i;
-      while (i < text.size() && is_word_char(text[i])) ++i;
-      push_word(out.toks, token_kind::ident, text, name, i);
-    } else if (c == '(' || c == '[' || c == '{') {
-      if (depth == max_template_depth) fault("template nests too deep", text);
-      token& t = out.toks.emplace_back();
-      t.kind = token_kind::open;
-      t.delim = c == '(' ? delimiter::paren : c == '[' ? delimiter::bracket : delimiter::brace;
-      open[depth++] = t.delim;
-      ++i;
-    } else if (c == ')' || c == ']' || c == '}') {
-      const delimiter d = c == ')' ? delimiter::paren : c == ']' ? delimiter::bracket : delimiter::brace;
-      if (depth == 0 || open[depth - 1] != d) fault("template does not lex (unbalanced delimiters)", text);
-      --depth;
-      token& t = out.toks.emplace_back();
-      t.kind = token_kind::close;
-      t.delim = d;
-      ++i;
-    } else if (is_punct_char(c) && !(c == '/' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '*'))) {
-      ++i;
-      // Joint as the compiler has it: another punct follows at once, other than a lifetime's "'".
-      const char next = i < text.size() ? text[i] : ' ';
-      token& t = out.toks.emplace_back();
-      t.kind = token_kind::punct;
-      t.ch = c;
-      t.joint = next != '\'' && is_punct_char(next);
-    } else {
-      fault("template does not lex (only words, integers, puncts and delimiters)", text);
-    }
-  }
-  if (depth != 0) fault("template does not lex (unclosed delimiter)", text);
+  token_sink sink{out};
+  template_lexing::lex(text, sink);
   return out;
 }
 
-void fill(tokens& out, const template_tokens& t, std::initializer_list<hole> holes) {
-  if (holes.size() > 64) fault("template with more than 64 holes", t.text);
-  std::uint64_t used = 0;
+void fill_holes(tokens& out, const template_tokens& t, const std::uint8_t* arg, const token_span* args) {
   std::size_t open[max_template_depth];
   unsigned depth = 0;
   std::size_t next_hole = 0;
@@ -124,33 +80,13 @@ void fill(tokens& out, const template_tokens& t, std::initializer_list<hole> hol
       push_linked(out, open, depth, t.toks[i]);
       continue;
     }
-    ++next_hole;
-    const std::string& name = t.toks[i].text;
-    std::size_t k = 0;
-    for (const hole& h : holes) {
-      if (h.name == name) break;
-      ++k;
-    }
-    if (k == holes.size()) fault("template hole `$" + name + "` has no argument", t.text);
-    used |= std::uint64_t(1) << k;
     // A copied group is linked already; only its end needs the joint rule.
-    append_piece(out, holes.begin()[k].toks);
-  }
-  for (std::size_t k = 0; k < holes.size(); ++k) {
-    if ((used >> k & 1) == 0) {
-      fault("template argument `" + std::string(holes.begin()[k].name) + "` has no hole", t.text);
-    }
+    append_piece(out, args[arg[next_hole++]]);
   }
 }
 
-void fill(tokens& out, std::string_view text, std::initializer_list<hole> holes) {
-  fill(out, prepare(text), holes);
-}
-
-tokens filled(std::string_view text, std::initializer_list<hole> holes) {
-  tokens out;
-  fill(out, text, holes);
-  return out;
+void fill_text(tokens& out, std::string_view text, const std::uint8_t* arg, const token_span* args) {
+  fill_holes(out, lex_template(text), arg, args);
 }
 
 void append_piece(tokens& out, token_span piece) {
@@ -191,6 +127,16 @@ token make_usize(std::uint64_t value) {
   t.kind = token_kind::literal;
   t.text = std::to_string(value) + "usize";
   return t;
+}
+
+tokens make_lifetime(std::string_view lifetime) {
+  tokens out(2);
+  out[0].kind = token_kind::punct;
+  out[0].ch = '\'';
+  out[0].joint = true;
+  out[1].kind = token_kind::ident;
+  out[1].text.assign(lifetime.substr(1));
+  return out;
 }
 
 }  // namespace varlo

@@ -84,7 +84,7 @@ extern "C" void varlo_free(varlo_result* result) {
 
 extern "C" const char* varlo_derive_name(std::uint32_t derive) {
   static constexpr const char* names[] = {
-#define VARLO_DERIVE(id, name, entry, dispatcher, generator) #name,
+#define VARLO_DERIVE(id, name, dispatcher, generator) #name,
 #include "expand/derives.def"
   };
   return derive < varlo_derive_count ? names[derive] : nullptr;

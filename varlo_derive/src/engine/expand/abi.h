@@ -11,7 +11,7 @@ extern "C" {
 
 /* The derive ids, in registry order: varlo_derive_pread is 0. */
 enum varlo_derive {
-#define VARLO_DERIVE(id, name, entry, dispatcher, generator) varlo_derive_##id,
+#define VARLO_DERIVE(id, name, dispatcher, generator) varlo_derive_##id,
 #include "expand/derives.def"
   varlo_derive_count
 };

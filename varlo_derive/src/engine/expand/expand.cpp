@@ -1,37 +1,30 @@
 #include "expand/expand.hpp"
 
-#include "derives/template.hpp"
-
 namespace varlo {
 
 namespace {
 
 using generator = expansion (*)(const model&);
 
-// Enums, unions and unit structs have no field list to read or write.
+// Enums, unions and unit structs have no field list to read or write. Every message that names the
+// derive is made here, from its name in the table.
 expansion dispatch(const model& m, std::string_view derive, generator generate) {
   if (m.kind == data_kind::enumeration || m.kind == data_kind::union_) {
     return stopped(std::string(derive) + " can only be derived for structs");
   }
   if (m.kind == data_kind::unit) return stopped(std::string(derive) + " can not be derived for unit structs");
-  return run_generator(generate, m);
+  expansion e = generate(m);
+  if (e.stop && e.stop_after_name) e.stop->insert(0, derive);
+  return e;
 }
 
-#define VARLO_DERIVE(id, name, entry, dispatcher, generator) \
-  expansion dispatcher(const model& m) {                     \
-    return dispatch(m, #name, generator);                    \
+#define VARLO_DERIVE(id, name, dispatcher, generator) \
+  expansion dispatcher(const model& m) {              \
+    return dispatch(m, #name, generator);             \
   }
 #include "expand/derives.def"
 
 }  // namespace
-
-expansion run_generator(generator generate, const model& m) {
-  try {
-    return generate(m);
-  } catch (const template_fault& fault) {
-    return stopped(std::string(internal_error) + fault.what());
-  }
-}
 
 expansion expand(derive_id derive, const tokens& input) {
   derive_input d;
@@ -40,7 +33,7 @@ expansion expand(derive_id derive, const tokens& input) {
   const model m = build_model(input, d);
   // clang-format off
   switch (derive) {
-#define VARLO_DERIVE(id, name, entry, dispatcher, generator) \
+#define VARLO_DERIVE(id, name, dispatcher, generator) \
     case derive_id::id: return dispatcher(m);
 #include "expand/derives.def"
   }

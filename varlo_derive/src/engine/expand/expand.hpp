@@ -10,7 +10,7 @@ namespace varlo {
 
 // The derives in registry order.
 enum class derive_id : std::uint32_t {
-#define VARLO_DERIVE(id, name, entry, dispatcher, generator) id,
+#define VARLO_DERIVE(id, name, dispatcher, generator) id,
 #include "expand/derives.def"
 };
 
@@ -20,14 +20,11 @@ struct derive_row {
 };
 
 inline constexpr derive_row derive_table[] = {
-#define VARLO_DERIVE(id, name, entry, dispatcher, generator) {derive_id::id, #name},
+#define VARLO_DERIVE(id, name, dispatcher, generator) {derive_id::id, #name},
 #include "expand/derives.def"
 };
 
 // Expands one derive on the tokens of one declaration.
 expansion expand(derive_id derive, const tokens& input);
-
-// Runs `generate` on `m`, a fault of the engine's own templates becoming an internal-error stop.
-expansion run_generator(expansion (*generate)(const model&), const model& m);
 
 }  // namespace varlo

@@ -82,7 +82,6 @@ struct lexer {
   tokens& out;
   lex_error& error;
   std::vector<std::uint32_t>* offsets;
-  bool balanced;
   unsigned depth = 0;
   // The open groups, innermost last, with the byte offsets of their delimiters.
   std::uint32_t open_index[max_depth] = {};
@@ -399,7 +398,7 @@ void append_escaped(std::string& out, std::string_view text) {
 
 // Appends the attribute a doc comment stands for: "#" ["!"] "[" doc = "text" "]".
 bool push_doc(lexer& l, bool inner, std::string_view text, std::size_t offset) {
-  if (l.balanced && l.depth == max_depth) return fail(l, offset, "delimiters nested too deeply");
+  if (l.depth == max_depth) return fail(l, offset, "delimiters nested too deeply");
   push_punct(l, '#', false, offset);
   if (inner) push_punct(l, '!', false, offset);
   token& open = push(l, token_kind::open, offset);
@@ -462,12 +461,10 @@ bool scan_block_comment(lexer& l) {
 
 bool open_group(lexer& l, delimiter d) {
   const std::size_t offset = l.pos++;
-  if (l.balanced) {
-    if (l.depth == max_depth) return fail(l, offset, "delimiters nested too deeply");
-    l.open_index[l.depth] = static_cast<std::uint32_t>(l.out.size());
-    l.open_offset[l.depth] = static_cast<std::uint32_t>(offset);
-    ++l.depth;
-  }
+  if (l.depth == max_depth) return fail(l, offset, "delimiters nested too deeply");
+  l.open_index[l.depth] = static_cast<std::uint32_t>(l.out.size());
+  l.open_offset[l.depth] = static_cast<std::uint32_t>(offset);
+  ++l.depth;
   push(l, token_kind::open, offset).delim = d;
   return true;
 }
@@ -476,7 +473,6 @@ bool close_group(lexer& l, delimiter d) {
   const std::size_t offset = l.pos++;
   token& close = push(l, token_kind::close, offset);
   close.delim = d;
-  if (!l.balanced) return true;
   const std::string text(1, close_char(d));
   if (l.depth == 0) return fail(l, offset, "unexpected closing delimiter: `" + text + "`");
   const std::uint32_t open = l.open_index[l.depth - 1];
@@ -541,11 +537,11 @@ bool scan_token(lexer& l) {
 }  // namespace
 }  // namespace lexing
 
-bool lex(std::string_view src, tokens& out, lex_error& error, bool balanced, std::vector<std::uint32_t>* offsets) {
+bool lex(std::string_view src, tokens& out, lex_error& error, std::vector<std::uint32_t>* offsets) {
   using namespace lexing;
   const std::size_t first_token = out.size();
   const std::size_t first_offset = offsets ? offsets->size() : 0;
-  lexer l{src, 0, out, error, offsets, balanced};
+  lexer l{src, 0, out, error, offsets};
   bool ok = src.size() < std::numeric_limits<std::uint32_t>::max() || fail(l, 0, "source too large");
   if (ok) {
     const std::size_t bad = invalid_utf8_at(src);

@@ -47,9 +47,10 @@ inline bool is_open(const token& t, delimiter d) {
 }
 
 // The characters the compiler ever hands over as a punct, the "'" that starts a lifetime among them.
+inline constexpr std::string_view punct_chars = "=<>!~+-*/%^&|@.,;:#$?'";
+
 inline bool is_punct_char(char c) {
-  constexpr std::string_view chars = "=<>!~+-*/%^&|@.,;:#$?'";
-  return chars.find(c) != std::string_view::npos;
+  return punct_chars.find(c) != std::string_view::npos;
 }
 
 // The written delimiters of a group; an invisible group has none, so callers never print it.

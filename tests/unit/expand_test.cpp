@@ -374,6 +374,53 @@ TEST(expand, array_types_in_invisible_groups) {
   }
 }
 
+// A packed declaration's fields may be unaligned: Pwrite and IOwrite read each one by value before
+// taking a reference or indexing an array; any other repr keeps the ordinary statements.
+TEST(expand, packed_fields_are_read_by_value) {
+  const std::string packed_writes =
+      "let __varlo_offset = &mut 0; "
+      "__varlo_dst.gwrite_with(&{ self.a }, __varlo_offset, ctx)?; "
+      "{ let __varlo_arr = self.b; for __varlo_i in 0..2usize { "
+      "__varlo_dst.gwrite_with(&__varlo_arr[__varlo_i], __varlo_offset, ctx)?; } }; "
+      "__varlo_dst.gwrite_with(self.c, __varlo_offset, ctx)?;";
+  const std::string plain_writes =
+      "let __varlo_offset = &mut 0; "
+      "__varlo_dst.gwrite_with(&self.a, __varlo_offset, ctx)?; "
+      "for __varlo_i in 0..2usize { __varlo_dst.gwrite_with(&self.b[__varlo_i], __varlo_offset, ctx)?; }; "
+      "__varlo_dst.gwrite_with(self.c, __varlo_offset, ctx)?;";
+  const struct {
+    std::string attrs;
+    bool packed;
+  } cases[] = {
+      {"#[repr(packed)]", true},
+      {"#[repr(C, packed(2))]", true},
+      {"#[derive(Debug)] #[repr(C)] #[repr(packed)]", true},
+      {"#[repr(packed, C)]", true},
+      {"", false},
+      {"#[repr(C)]", false},
+      {"#[repr(align(8))]", false},
+      {"#[repr(C, align(packed))]", false},
+      {"#[derive(packed)]", false},
+      {"#[doc = \"repr(packed)\"]", false},
+  };
+  for (const auto& c : cases) {
+    const std::string source = c.attrs + " struct S<'r> { a: u32, b: [u16; 2], c: &'r u8 }";
+    const expansion w = expand(derive_id::pwrite, lex_ok(source));
+    ASSERT_FALSE(w.stop) << *w.stop;
+    EXPECT_CONTAINS_TOKENS(w.items, c.packed ? packed_writes : plain_writes) << source;
+    const expansion io = expand(derive_id::iowrite, lex_ok(source));
+    ASSERT_FALSE(io.stop) << *io.stop;
+    EXPECT_CONTAINS_TOKENS(io.items, c.packed
+                                         ? "let __varlo_arr = self.b; for __varlo_i in 0..__varlo_arr.len() { "
+                                           "__varlo_dst.cwrite_with(__varlo_arr[__varlo_i], *__varlo_offset, ctx); "
+                                           "*__varlo_offset += __varlo_size; }"
+                                         : "for __varlo_i in 0..self.b.len() { "
+                                           "__varlo_dst.cwrite_with(self.b[__varlo_i], *__varlo_offset, ctx); "
+                                           "*__varlo_offset += __varlo_size; }")
+        << source;
+  }
+}
+
 // The context a Pread field passes, for the attributes written on it: the arguments of the field's
 // `gread_with` call after the offset.
 TEST(field_attribute, context_expression) {

@@ -111,7 +111,7 @@ fn ctx_expressions_see_ctx_where_the_derive_is_written() {
 /// by its own items: `Ok` a variant brought in by a glob, `usize` and `u8` aliases of other
 /// numbers, and a trait with an `into` for `u8` beside the prelude's.
 mod shadowing {
-    // The glob is unused once the derives name nothing it could capture, which is the point.
+    // The glob is there for the derives to ignore.
     #![allow(non_camel_case_types, dead_code, unused_imports)]
 
     use varlo::{IOread, IOwrite, Pread, Pwrite, SizeWith};

@@ -444,8 +444,8 @@ TEST(syntax, deep_nesting_is_an_error) {
 // reading out of bounds (the sanitizer build checks) and gives a message when it fails.
 TEST(syntax, damaged_input_never_crashes) {
   const char* const sources[] = {
-      "#[a(b)] pub(crate) struct S<'a, T: Fn(&'a u8) -> u8 + 'a = u8, const N: usize = { 3 }> where T: X "
-      "{ #[varlo(ctx = c)] pub a: &'a [T; N], b: <T as Tr>::A }",
+      ("#[a(b)] pub(crate) struct S<'a, T: Fn(&'a u8) -> u8 + 'a = u8, const N: usize = { 3 }> where T: X "
+       "{ #[varlo(ctx = c)] pub a: &'a [T; N], b: <T as Tr>::A }"),
       "enum E { A = { let x = match y { Some(z) if z > 1 => z, _ => 0 }; x }, B(u8) }",
       "struct S { a: [u8; |x: u8| -> u8 { x.f::<u8>()? }], b: [u8; S { a: 1, ..b }.a] }",
   };

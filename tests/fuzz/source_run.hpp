@@ -55,15 +55,25 @@ inline void run_source(const std::uint8_t* data, std::size_t size) {
       continue;
     }
     // The plain printer's text must lex back, or the compiler could not take the impls either.
+    // The impls nest a few groups deeper than the declaration, which the compiler takes but the
+    // lexer, whose limit is the reader's, does not: past it, only the refusal's reason is checked.
     const std::string text = varlo::print_tokens(e.items);
     varlo::tokens again;
-    require(varlo::lex(text, again, error));
     std::size_t visible = 0;  // an invisible group prints its content alone
+    unsigned depth = 0, deepest = 0;
     for (const varlo::token& t : e.items) {
-      visible += t.kind == varlo::token_kind::open || t.kind == varlo::token_kind::close
-                     ? t.delim != varlo::delimiter::none
-                     : 1;
+      const bool group = t.kind == varlo::token_kind::open || t.kind == varlo::token_kind::close;
+      visible += group ? t.delim != varlo::delimiter::none : 1;
+      if (group && t.delim != varlo::delimiter::none) {
+        depth = t.kind == varlo::token_kind::open ? depth + 1 : depth - 1;
+        deepest = depth > deepest ? depth : deepest;
+      }
     }
+    if (deepest > varlo::max_depth) {
+      require(!varlo::lex(text, again, error) && error.message == "delimiters nested too deeply");
+      continue;
+    }
+    require(varlo::lex(text, again, error));
     require(again.size() == visible);
     (void)varlo::print_pretty(e.items);
     (void)varlo::encode_output(e.items, in);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 
@@ -141,7 +142,7 @@ TEST(expand, impl_headers) {
       {derive_id::ioread, "struct S { a: u32, b: [u16; 2] }", "impl " + cread_trait + " for S { ... }"},
       {derive_id::ioread, "struct S<'b, T: Copy = u8> where T: Default { a: u32 }",
        "impl<'b, T: Copy> " + cread_trait + " for S<'b, T> where T: " + cread_trait +
-           " + ::std::convert::From<u8> + ::std::marker::Copy, T: Default, { ... }"},
+           " + ::std::convert::From<::varlo::export::primitive::u8> + ::std::marker::Copy, T: Default, { ... }"},
       {derive_id::ioread, "struct S<'b> { a: u32 }", "impl<'b> " + cread_trait + " for S<'b> where { ... }"},
       {derive_id::ioread, "struct S<const N: usize> { a: u32 }",
        "impl<const N: usize> " + cread_trait + " for S<N> where { ... }"},
@@ -183,8 +184,10 @@ TEST(expand, field_statements) {
        "let __varlo_data = Self { "
        "0: __varlo_src.gread_with::<u32>(__varlo_offset, ctx)?, "
        "1: __varlo_src.gread_with::<u16>(__varlo_offset, ctx)?, };"},
-      {derive_id::pread, "struct S {}", "let __varlo_data = Self {}; Ok((__varlo_data, *__varlo_offset))"},
-      {derive_id::pread, "struct S();", "let __varlo_data = Self {}; Ok((__varlo_data, *__varlo_offset))"},
+      {derive_id::pread, "struct S {}",
+       "let __varlo_data = Self {}; ::varlo::export::result::Result::Ok((__varlo_data, *__varlo_offset))"},
+      {derive_id::pread, "struct S();",
+       "let __varlo_data = Self {}; ::varlo::export::result::Result::Ok((__varlo_data, *__varlo_offset))"},
       {derive_id::pread, "struct S<T: Copy = u8,> { a: T }",
        "Self { a: __varlo_src.gread_with::<T>(__varlo_offset, ctx)?, }"},
       {derive_id::pread, "struct S<T, U> { a: T, b: Vec<U> }",
@@ -204,11 +207,12 @@ TEST(expand, field_statements) {
        "let __varlo_offset = &mut 0; "
        "__varlo_dst.gwrite_with(&self.a, __varlo_offset, ctx)?; "
        "for __varlo_i in 0..4usize { __varlo_dst.gwrite_with(&self.b[__varlo_i], __varlo_offset, ctx)?; }; "
-       "Ok(*__varlo_offset)"},
+       "::varlo::export::result::Result::Ok(*__varlo_offset)"},
       {derive_id::pwrite, "struct S(u32, [u8; 4]);",
        "__varlo_dst.gwrite_with(&self.0, __varlo_offset, ctx)?; "
        "for __varlo_i in 0..4usize { __varlo_dst.gwrite_with(&self.1[__varlo_i], __varlo_offset, ctx)?; };"},
-      {derive_id::pwrite, "struct S<> {}", "let __varlo_offset = &mut 0; Ok(*__varlo_offset)"},
+      {derive_id::pwrite, "struct S<> {}",
+       "let __varlo_offset = &mut 0; ::varlo::export::result::Result::Ok(*__varlo_offset)"},
       // Every field form: reference, slice reference (unit context), array of arrays, plain.
       {derive_id::pwrite,
        "struct S<'b> { r: &'b str, #[varlo(ctx = 5)] s: &'b [u8], t: &'b [u8; 4], m: &'b mut [u8], p: *const u8, "
@@ -221,7 +225,7 @@ TEST(expand, field_statements) {
        "__varlo_dst.gwrite_with(&self.p, __varlo_offset, ctx)?; "
        "__varlo_dst.gwrite_with(&self.q, __varlo_offset, ctx)?; "
        "for __varlo_i in 0..3usize { __varlo_dst.gwrite_with(&self.n[__varlo_i], __varlo_offset, ctx)?; }; "
-       "Ok(*__varlo_offset)"},
+       "::varlo::export::result::Result::Ok(*__varlo_offset)"},
       // A malformed attribute on a slice reference is still reported.
       {derive_id::pwrite, "struct S<'b> { #[varlo(size)] s: &'b [u8] }",
        "__varlo_dst.gwrite_with(self.s, __varlo_offset, "
@@ -234,8 +238,8 @@ TEST(expand, field_statements) {
        "{ 0 + <u32>::size_with(ctx) + (8usize * <u16>::size_with(ctx)) }"},
       {derive_id::size_with, "struct S(u32, [u16; 0x8]);",
        "{ 0 + <u32>::size_with(ctx) + (8usize * <u16>::size_with(ctx)) }"},
-      {derive_id::size_with, "struct S {}", "-> usize { 0 }"},
-      {derive_id::size_with, "struct S();", "-> usize { 0 }"},
+      {derive_id::size_with, "struct S {}", "-> ::varlo::export::primitive::usize { 0 }"},
+      {derive_id::size_with, "struct S();", "-> ::varlo::export::primitive::usize { 0 }"},
       // A field's own context is passed by reference, an array's counts its elements.
       {derive_id::size_with,
        "struct S<'b, T: Copy = u8> { a: T, #[varlo(ctx = ::varlo::Endian::Big)] b: [[u8; 4]; 2], c: &'b u8 }",
@@ -248,7 +252,8 @@ TEST(expand, field_statements) {
 
       {derive_id::ioread, "struct S { a: u32, b: [u16; 2] }",
        "let __varlo_data = Self { a: " + cread_u32 +
-           ", b: { let mut __varlo_tmp: [u16; 2] = [0u8.into(); 2usize]; "
+           ", b: { let mut __varlo_tmp: [u16; 2] = [<u16 as "
+           "::varlo::export::convert::From<::varlo::export::primitive::u8>>::from(0u8); 2usize]; "
            "for __varlo_i in 0..__varlo_tmp.len() { "
            "__varlo_tmp[__varlo_i] = __varlo_src.cread_with(*__varlo_offset, ctx); "
            "*__varlo_offset += ::varlo::export::mem::size_of::<u16>(); } "
@@ -257,7 +262,8 @@ TEST(expand, field_statements) {
        "0: { let __varlo_res = __varlo_src.cread_with::<u16>(*__varlo_offset, ::varlo::BE); "
        "*__varlo_offset += ::varlo::export::mem::size_of::<u16>(); "
        "__varlo_res }, "
-       "1: { let mut __varlo_tmp: [[u8; 4]; 0x2] = [0u8.into(); 2usize]; "
+       "1: { let mut __varlo_tmp: [[u8; 4]; 0x2] = "
+       "[<[u8; 4] as ::varlo::export::convert::From<::varlo::export::primitive::u8>>::from(0u8); 2usize]; "
        "for __varlo_i in 0..__varlo_tmp.len() { "
        "__varlo_tmp[__varlo_i] = __varlo_src.cread_with(*__varlo_offset, ctx); "
        "*__varlo_offset += ::varlo::export::mem::size_of::<[u8; 4]>(); } "
@@ -324,6 +330,95 @@ TEST(pread, invisible_groups_are_looked_through) {
   const expansion e = expand(derive_id::pread, in);
   ASSERT_FALSE(e.stop);
   EXPECT_CONTAINS_TOKENS(e.items, "Self { a: __varlo_src.gread_with::<[u8; 4]>(__varlo_offset, ctx)?, }");
+}
+
+// Each derive's rule for an array type that a macro hands over in an invisible group: Pread and
+// Pwrite look through the group, SizeWith, IOread and IOwrite take the grouped type whole as one
+// value, so a length they would have to read is never read.
+TEST(expand, array_types_in_invisible_groups) {
+  const struct {
+    derive_id derive;
+    std::string piece;  // for `[u8; 4]` in a group
+    bool stops_on_named_length;
+  } cases[] = {
+      {derive_id::pread, "Self { a: __varlo_src.gread_with::<[u8; 4]>(__varlo_offset, ctx)?, }", false},
+      {derive_id::pwrite,
+       "for __varlo_i in 0..4usize { __varlo_dst.gwrite_with(&self.a[__varlo_i], __varlo_offset, ctx)?; };", true},
+      {derive_id::size_with, "{ 0 + <[u8; 4]>::size_with(ctx) }", false},
+      {derive_id::ioread,
+       "a: { let __varlo_res = __varlo_src.cread_with::<[u8; 4]>(*__varlo_offset, ctx); "
+       "*__varlo_offset += ::varlo::export::mem::size_of::<[u8; 4]>(); __varlo_res },",
+       false},
+      {derive_id::iowrite,
+       "__varlo_dst.cwrite_with(self.a, *__varlo_offset, ctx); "
+       "*__varlo_offset += ::varlo::export::mem::size_of::<[u8; 4]>();",
+       false},
+  };
+  for (const auto& c : cases) {
+    // struct S { a : [ u8 ; 4 ] } with the array type in a group.
+    const expansion e = expand(c.derive, with_invisible_group(lex_ok("struct S { a: [u8; 4] }"), 5, 5));
+    ASSERT_FALSE(e.stop) << *e.stop;
+    // The piece as printed, and whether the group came along (the output has no other).
+    tokens printed;
+    bool grouped = false;
+    for (const token& t : e.items) {
+      const bool invisible = (t.kind == token_kind::open || t.kind == token_kind::close) && t.delim == delimiter::none;
+      grouped = grouped || invisible;
+      if (!invisible) printed.push_back(t);
+    }
+    EXPECT_CONTAINS_TOKENS(printed, c.piece);
+    EXPECT_EQ(grouped,
+              c.derive == derive_id::size_with || c.derive == derive_id::ioread || c.derive == derive_id::iowrite);
+    const expansion named = expand(c.derive, with_invisible_group(lex_ok("struct S { a: [u8; N] }"), 5, 5));
+    EXPECT_EQ(named.stop.has_value(), c.stops_on_named_length) << (named.stop ? *named.stop : "");
+  }
+}
+
+// A packed declaration's fields may be unaligned: Pwrite and IOwrite read each one by value before
+// taking a reference or indexing an array; any other repr keeps the ordinary statements.
+TEST(expand, packed_fields_are_read_by_value) {
+  const std::string packed_writes =
+      "let __varlo_offset = &mut 0; "
+      "__varlo_dst.gwrite_with(&{ self.a }, __varlo_offset, ctx)?; "
+      "{ let __varlo_arr = self.b; for __varlo_i in 0..2usize { "
+      "__varlo_dst.gwrite_with(&__varlo_arr[__varlo_i], __varlo_offset, ctx)?; } }; "
+      "__varlo_dst.gwrite_with(self.c, __varlo_offset, ctx)?;";
+  const std::string plain_writes =
+      "let __varlo_offset = &mut 0; "
+      "__varlo_dst.gwrite_with(&self.a, __varlo_offset, ctx)?; "
+      "for __varlo_i in 0..2usize { __varlo_dst.gwrite_with(&self.b[__varlo_i], __varlo_offset, ctx)?; }; "
+      "__varlo_dst.gwrite_with(self.c, __varlo_offset, ctx)?;";
+  const struct {
+    std::string attrs;
+    bool packed;
+  } cases[] = {
+      {"#[repr(packed)]", true},
+      {"#[repr(C, packed(2))]", true},
+      {"#[derive(Debug)] #[repr(C)] #[repr(packed)]", true},
+      {"#[repr(packed, C)]", true},
+      {"", false},
+      {"#[repr(C)]", false},
+      {"#[repr(align(8))]", false},
+      {"#[repr(C, align(packed))]", false},
+      {"#[derive(packed)]", false},
+      {"#[doc = \"repr(packed)\"]", false},
+  };
+  for (const auto& c : cases) {
+    const std::string source = c.attrs + " struct S<'r> { a: u32, b: [u16; 2], c: &'r u8 }";
+    const expansion w = expand(derive_id::pwrite, lex_ok(source));
+    ASSERT_FALSE(w.stop) << *w.stop;
+    EXPECT_CONTAINS_TOKENS(w.items, c.packed ? packed_writes : plain_writes) << source;
+    const expansion io = expand(derive_id::iowrite, lex_ok(source));
+    ASSERT_FALSE(io.stop) << *io.stop;
+    EXPECT_CONTAINS_TOKENS(io.items, c.packed
+                                         ? "let __varlo_arr = self.b; for __varlo_i in 0..__varlo_arr.len() { "
+                                           "__varlo_dst.cwrite_with(__varlo_arr[__varlo_i], *__varlo_offset, ctx); "
+                                           "*__varlo_offset += __varlo_size; }"
+                                         : "for __varlo_i in 0..self.b.len() { "
+                                           "__varlo_dst.cwrite_with(self.b[__varlo_i], *__varlo_offset, ctx); "
+                                           "*__varlo_offset += __varlo_size; }")
+        << source;
+  }
 }
 
 // The context a Pread field passes, for the attributes written on it: the arguments of the field's

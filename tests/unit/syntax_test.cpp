@@ -366,6 +366,12 @@ TEST(syntax, invisible_groups) {
   ASSERT_TRUE(parse_derive_input(vis, d, error));
   ASSERT_EQ(d.fields.size(), 1u);
   EXPECT_EQ(d.fields[0].vis.size(), 3u);  // the group's open, `pub` and its close
+  // A `path` fragment names an attribute as its identifier would.
+  const tokens attr = lex_invisible("struct S { #[$(varlo)(ctx = x)] a: u8 }");
+  ASSERT_TRUE(parse_derive_input(attr, d, error)) << error.message;
+  const range path = d.fields.at(0).attrs.at(0).path;
+  ASSERT_EQ(path.size(), 1u);
+  EXPECT_TRUE(is_ident(attr[path.begin], "varlo"));
   // A grouped lifetime is one parameter whose name covers the group.
   const tokens lifetime = lex_invisible("struct A<$('a), $($('b)): $('a)>(&$('a) [u8]);");
   ASSERT_TRUE(parse_derive_input(lifetime, d, error)) << error.message;
@@ -438,8 +444,8 @@ TEST(syntax, deep_nesting_is_an_error) {
 // reading out of bounds (the sanitizer build checks) and gives a message when it fails.
 TEST(syntax, damaged_input_never_crashes) {
   const char* const sources[] = {
-      "#[a(b)] pub(crate) struct S<'a, T: Fn(&'a u8) -> u8 + 'a = u8, const N: usize = { 3 }> where T: X "
-      "{ #[varlo(ctx = c)] pub a: &'a [T; N], b: <T as Tr>::A }",
+      ("#[a(b)] pub(crate) struct S<'a, T: Fn(&'a u8) -> u8 + 'a = u8, const N: usize = { 3 }> where T: X "
+       "{ #[varlo(ctx = c)] pub a: &'a [T; N], b: <T as Tr>::A }"),
       "enum E { A = { let x = match y { Some(z) if z > 1 => z, _ => 0 }; x }, B(u8) }",
       "struct S { a: [u8; |x: u8| -> u8 { x.f::<u8>()? }], b: [u8; S { a: 1, ..b }.a] }",
   };
@@ -507,6 +513,19 @@ TEST(syntax, expression_extent) {
     cursor cur{in, 0, static_cast<std::uint32_t>(in.size()), {}};
     ASSERT_TRUE(scan_expr(cur)) << c.src << ": " << cur.error.message;
     EXPECT_TOKENS(token_span(in).first(cur.pos), c.expr) << c.src;
+  }
+  // A struct literal's braces follow a path written out or inside an `expr` fragment, not a
+  // `path` fragment, which the compiler does not read so.
+  const row fragments[] = {
+      {"$(S { a: 1 }).f(), z", "$(S { a: 1 }).f()"},
+      {"$(S) { a: 1 }.f(), z", "$(S)"},
+      {"$(m::S) + 1, z", "$(m::S) + 1"},
+  };
+  for (const row& c : fragments) {
+    const tokens in = lex_invisible(c.src);
+    cursor cur{in, 0, static_cast<std::uint32_t>(in.size()), {}};
+    ASSERT_TRUE(scan_expr(cur)) << c.src << ": " << cur.error.message;
+    EXPECT_EQ(cur.pos, lex_invisible(c.expr).size()) << c.src;
   }
   // Where no expression starts, or one breaks off.
   const row refused[] = {

@@ -223,7 +223,8 @@ pub trait IntoCtx<Ctx: Copy = ()>: Sized {
         let len = dst.len();
         match dst.get_mut(offset..) {
             Some(rest) => {
-                crate::room::with_room!(Self, rest.len(), self.into_ctx(rest, ctx))
+                let value = self;
+                crate::room::with_room_of!(Self, rest.len(), value, value.into_ctx(rest, ctx))
             }
             None => crate::error::offset_past_the_end("cwrite_with", offset, len),
         }

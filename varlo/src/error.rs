@@ -21,12 +21,15 @@ use alloc::string::String;
 /// assert_eq!(err.offset(), 6);
 /// assert_eq!(err.to_string(), "type is too big (4) for the bytes left (2) at offset 6");
 /// ```
-// The offset comes first in every variant, and `repr(u8)` lays the variants out in declaration
+// The offset comes first in every variant, and `repr(usize)` lays the variants out in declaration
 // order, so that it lies at the same place in all of them: adding to it on the error path is then
-// one addition, which keeps the reads and writes that do it small enough to inline.
+// one addition, which keeps the reads and writes that do it small enough to inline. The tag is a
+// whole word because the optimizer splits a `Result` into pieces wherever any access to it starts
+// or ends: a one-byte tag cut the first field of the value beside it at that byte (an ELF
+// header's `[u8; 16]` went through the stack as 7, 8 and 1 bytes, and its `Pread` ran at 2.9x).
 #[derive(Debug, Clone, PartialEq, Eq)]
 #[non_exhaustive]
-#[repr(u8)]
+#[repr(usize)]
 pub enum Error {
     /// The value needs `size` bytes but only `len` are left in the buffer after `offset`.
     TooBig {

@@ -287,7 +287,8 @@ pub use varlo_derive::IOread;
 pub use varlo_derive::IOwrite;
 
 /// Paths of the core library that derived code names through this crate, so that it does not
-/// depend on what the user's crate has in scope under names such as `Result` or `mem`.
+/// depend on what the user's crate has in scope under names such as `Result`, `Ok`, `From`,
+/// `usize` or `mem`, nor on its prelude.
 ///
 /// ```
 /// assert_eq!(varlo::export::mem::size_of::<u32>(), 4);
@@ -296,7 +297,9 @@ pub use varlo_derive::IOwrite;
 /// ```
 #[doc(hidden)]
 pub mod export {
+    pub use core::convert;
     pub use core::mem;
+    pub use core::primitive;
     pub use core::result;
 }
 

@@ -99,16 +99,10 @@ impl<Ctx: Copy, E: From<Error>> Pread<Ctx, E> for [u8] {
             Some(src) => src,
             None => return Err(Error::BadOffset(offset).into()),
         };
-        // The value leaves the result inside each copy, so that both put it straight
-        // where the caller wants it.
-        crate::room::with_room!(
-            N,
-            src.len(),
-            match N::try_from_ctx(src, ctx) {
-                Ok((n, _)) => Ok(n),
-                Err(err) => Err(read_error_at::<Ctx, N>(err, offset)),
-            }
-        )
+        match crate::room::with_room!(N, src.len(), N::try_from_ctx(src, ctx)) {
+            Ok((n, _)) => Ok(n),
+            Err(err) => Err(read_error_at::<Ctx, N>(err, offset)),
+        }
     }
 
     #[inline(always)]
@@ -121,17 +115,15 @@ impl<Ctx: Copy, E: From<Error>> Pread<Ctx, E> for [u8] {
             Some(src) => src,
             None => return Err(Error::BadOffset(*offset).into()),
         };
-        crate::room::with_room!(
-            N,
-            src.len(),
-            match N::try_from_ctx(src, ctx) {
-                Ok((n, size)) => {
-                    *offset += size;
-                    Ok(n)
-                }
-                Err(err) => Err(read_error_at::<Ctx, N>(err, *offset)),
+        // The offset moves after the branch: the short copy never sees it, so a loop keeps it
+        // in a register.
+        match crate::room::with_room!(N, src.len(), N::try_from_ctx(src, ctx)) {
+            Ok((n, size)) => {
+                *offset += size;
+                Ok(n)
             }
-        )
+            Err(err) => Err(read_error_at::<Ctx, N>(err, *offset)),
+        }
     }
 }
 

@@ -108,9 +108,10 @@ impl<Ctx: Copy, E: From<Error>> Pwrite<Ctx, E> for [u8] {
         ctx: Ctx,
     ) -> Result<usize, E> {
         match self.get_mut(offset..) {
-            Some(dst) => crate::room::with_room!(
+            Some(dst) => crate::room::with_room_of!(
                 N,
                 dst.len(),
+                n,
                 match n.try_into_ctx(dst, ctx) {
                     Ok(size) => Ok(size),
                     Err(err) => Err(write_error_at::<Ctx, N>(err, offset)),

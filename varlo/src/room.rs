@@ -26,6 +26,34 @@ macro_rules! with_room {
 
 pub(crate) use with_room;
 
+/// Evaluates `$run` with `$value`, a `$t` to be written where `$room` bytes remain, as
+/// [`with_room!`] does, the value held in memory in both copies.
+///
+/// The short copy takes the value from where it is held, so the inline copy reads each field
+/// from memory just before it writes it. Moved into the short copy instead, the value would be
+/// split into its bytes where the call starts, before the check, for both copies to share: an
+/// array field written element by element then went through the stack byte by byte, where held
+/// in memory it is copied at once.
+macro_rules! with_room_of {
+    ($t:ty, $room:expr, $value:ident, $run:expr) => {{
+        if !$crate::room::Room::<$t>::SPLITS {
+            $run
+        } else {
+            let mut held = ::core::option::Option::Some($value);
+            if $room >= ::core::mem::size_of::<$t>() {
+                match held {
+                    ::core::option::Option::Some($value) => $run,
+                    ::core::option::Option::None => $crate::room::never(),
+                }
+            } else {
+                $crate::room::short_of(&mut held, move |$value| $run)
+            }
+        }
+    }};
+}
+
+pub(crate) use with_room_of;
+
 /// Which values get the second copy, as a constant so that even an unoptimized build leaves
 /// out the copy where it has none.
 pub(crate) struct Room<T>(core::marker::PhantomData<T>);
@@ -41,10 +69,58 @@ impl<T> Room<T> {
     };
 }
 
-/// The copy for less room than the value's size: a short buffer, padding, or fields whose bytes
-/// are fewer than their size in memory.
+/// Runs the copy for less room than the value's size (a short buffer, padding, or fields whose
+/// bytes are fewer than their size in memory) and moves its result out of a slot of its own.
+///
+/// Returned from the call, the result would land in the stack slot that the inline copy fills
+/// as well, and from there be copied to where the caller wants it, the wide loads of that copy
+/// waiting on the inline copy's narrow stores. Moved out of a slot that only this copy writes,
+/// it leaves the inline copy's value in registers, stored once where the caller wants it.
+#[inline(always)]
+pub(crate) fn short<R>(run: impl FnOnce() -> R) -> R {
+    let mut slot = None;
+    fill(&mut slot, run);
+    match slot {
+        Some(result) => result,
+        None => never(),
+    }
+}
+
+/// The short copy itself, out of line and cold.
 #[cold]
 #[inline(never)]
-pub(crate) fn short<R>(run: impl FnOnce() -> R) -> R {
-    run()
+fn fill<R>(slot: &mut Option<R>, run: impl FnOnce() -> R) {
+    *slot = Some(run());
+}
+
+/// Runs the short copy of a write of the value in `held`, as [`short`] does for a read.
+#[inline(always)]
+pub(crate) fn short_of<V, R>(held: &mut Option<V>, run: impl FnOnce(V) -> R) -> R {
+    let mut slot = None;
+    fill_of(&mut slot, held, run);
+    match slot {
+        Some(result) => result,
+        None => never(),
+    }
+}
+
+/// The short copy of a write, out of line and cold.
+#[cold]
+#[inline(never)]
+fn fill_of<V, R>(slot: &mut Option<R>, held: &mut Option<V>, run: impl FnOnce(V) -> R) {
+    if let Some(value) = held.take() {
+        *slot = Some(run(value));
+    }
+}
+
+/// Stands for the empty arm of a slot that is always full: the short copies fill their slot
+/// before they return. It spins rather than panics, so that a program without unwinding does not
+/// link the panic machinery for a branch that is never taken; `#[inline]`, so that it is built
+/// into the caller's crate rather than linked from this one's.
+#[cold]
+#[inline]
+pub(crate) fn never() -> ! {
+    loop {
+        core::hint::spin_loop();
+    }
 }

@@ -106,3 +106,103 @@ fn ctx_expressions_see_ctx_where_the_derive_is_written() {
     assert_eq!(bytes.cread_with::<Body>(0, LE), Body { a: 0x0102 });
     assert_eq!((Caller::size_with(&LE), Body::size_with(&BE)), (2, 2));
 }
+
+/// Names the generated code means from the language or the runtime, taken in the struct's module
+/// by its own items: `Ok` a variant brought in by a glob, `usize` and `u8` aliases of other
+/// numbers, and a trait with an `into` for `u8` beside the prelude's.
+mod shadowing {
+    // The glob is there for the derives to ignore.
+    #![allow(non_camel_case_types, dead_code, unused_imports)]
+
+    use varlo::{IOread, IOwrite, Pread, Pwrite, SizeWith};
+
+    pub enum Status {
+        Ok,
+        Err,
+    }
+    pub use self::Status::*;
+
+    pub type usize = u32;
+    pub type u8 = i64;
+
+    pub trait Widen<T> {
+        fn into(self) -> T;
+    }
+    impl<T: From<core::primitive::u8>> Widen<T> for core::primitive::u8 {
+        fn into(self) -> T {
+            T::from(self)
+        }
+    }
+
+    /// Eight bytes, in the buffer as in memory.
+    #[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
+    pub struct Numbers {
+        pub a: u16,
+        pub b: [u16; 3],
+    }
+
+    /// The same with a type parameter, whose bounds name the numbers too.
+    #[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
+    pub struct Generic<T> {
+        pub a: T,
+        pub b: [T; 3],
+    }
+
+    /// A struct named `Ok` leaves the derives of the next struct alone.
+    pub mod unit {
+        use varlo::{IOread, IOwrite, Pread, Pwrite, SizeWith};
+
+        pub struct Ok;
+
+        #[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
+        pub struct Numbers {
+            pub a: u16,
+            pub b: [u16; 3],
+        }
+    }
+}
+
+/// No prelude at all: the generated code names everything through paths of its own.
+mod no_prelude {
+    #![no_implicit_prelude]
+
+    #[derive(
+        ::core::fmt::Debug,
+        ::core::cmp::PartialEq,
+        ::core::clone::Clone,
+        ::core::marker::Copy,
+        ::varlo::Pread,
+        ::varlo::Pwrite,
+        ::varlo::SizeWith,
+        ::varlo::IOread,
+        ::varlo::IOwrite,
+    )]
+    pub struct Numbers {
+        pub a: u16,
+        pub b: [u16; 3],
+    }
+}
+
+#[test]
+fn items_named_like_what_the_generated_code_names_leave_the_derives_working() {
+    let le = [1, 0, 2, 0, 3, 0, 4, 0];
+    let be = [0, 1, 0, 2, 0, 3, 0, 4];
+    for (bytes, ctx) in [(le, LE), (be, BE)] {
+        let value = shadowing::Numbers { a: 1, b: [2, 3, 4] };
+        assert_eq!(shadowing::Numbers::size_with(&ctx), 8);
+        check_pread_pwrite(&value, &bytes, ctx);
+        check_stream(value, &bytes, ctx);
+        let value = shadowing::Generic::<u16> { a: 1, b: [2, 3, 4] };
+        assert_eq!(shadowing::Generic::<u16>::size_with(&ctx), 8);
+        check_pread_pwrite(&value, &bytes, ctx);
+        check_stream(value, &bytes, ctx);
+        let value = shadowing::unit::Numbers { a: 1, b: [2, 3, 4] };
+        assert_eq!(shadowing::unit::Numbers::size_with(&ctx), 8);
+        check_pread_pwrite(&value, &bytes, ctx);
+        check_stream(value, &bytes, ctx);
+        let value = no_prelude::Numbers { a: 1, b: [2, 3, 4] };
+        assert_eq!(no_prelude::Numbers::size_with(&ctx), 8);
+        check_pread_pwrite(&value, &bytes, ctx);
+        check_stream(value, &bytes, ctx);
+    }
+}

@@ -171,6 +171,76 @@ fn fragments_for_all_five_derives() {
     assert_eq!(Streamed::<u8, 3>::default().d, 0);
 }
 
+/// A context built by a struct literal.
+#[derive(Clone, Copy)]
+pub struct Order {
+    big: bool,
+}
+
+impl Order {
+    const fn endian(self) -> Endian {
+        if self.big {
+            BE
+        } else {
+            LE
+        }
+    }
+}
+
+/// The helper attribute from fragments, for all five derives: a whole `meta` before a field (its
+/// context a struct literal), one among the attributes of a `meta` repetition, its name as a
+/// `path`, and the `ctx` key as an `ident`, with a plain value or a struct literal in an `expr`.
+macro_rules! attributed {
+    ($name:ident, $a:meta, $(#[$m:meta])*, $p:path, $key:ident, $e:expr) => {
+        #[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
+        struct $name {
+            #[$a]
+            a: u16,
+            $(#[$m])*
+            b: u16,
+            #[varlo($key = Endian::Big)]
+            c: u16,
+            #[varlo($key = $e)]
+            d: u16,
+            #[$p(ctx = BE)]
+            e: u16,
+            f: u16,
+        }
+    };
+}
+
+attributed!(
+    Attributed,
+    varlo(ctx = Order { big: true }.endian()),
+    #[doc = "b"] #[varlo(ctx = LE)] #[allow(unused)],
+    varlo,
+    ctx,
+    Order { big: false }.endian()
+);
+
+#[test]
+fn helper_attributes_from_fragments() {
+    let value = Attributed {
+        a: 0x0102,
+        b: 0x0304,
+        c: 0x0506,
+        d: 0x0708,
+        e: 0x090a,
+        f: 0x0b0c,
+    };
+    // Every field in its own order but the last, which takes the caller's.
+    let fixed = [1, 2, 4, 3, 5, 6, 8, 7, 9, 0x0a];
+    for (ctx, last) in [(LE, [0x0c, 0x0b]), (BE, [0x0b, 0x0c])] {
+        let bytes: Vec<u8> = fixed.iter().chain(&last).copied().collect();
+        assert_eq!(Attributed::size_with(&ctx), 12);
+        check_pread_pwrite(&value, &bytes, ctx);
+        assert_eq!(bytes.cread_with::<Attributed>(0, ctx), value);
+        let mut out = [UNTOUCHED; 13];
+        out.cwrite_with(value, 0, ctx);
+        assert_eq!((&out[..12], out[12]), (&bytes[..], UNTOUCHED));
+    }
+}
+
 /// Array lengths from fragments, for the derives whose array lengths are free expressions: a
 /// `literal`, an `expr`, a `block`, a `pat` and a `stmt` inside a length, and an `item`.
 macro_rules! lengths {

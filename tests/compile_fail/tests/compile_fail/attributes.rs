@@ -40,4 +40,16 @@ struct Slice<'a> {
     payload: &'a [u8],
 }
 
+// A struct literal's braces after a `path` fragment, which rustc would not read from the output.
+macro_rules! literal_after_path {
+    ($s:path) => {
+        #[derive(Pread)]
+        struct FromFragment {
+            #[varlo(ctx = $s { big: true }.endian())]
+            a: u16,
+        }
+    };
+}
+literal_after_path!(Order);
+
 fn main() {}

@@ -7,7 +7,8 @@ namespace varlo {
 expansion impl_cread_struct(const model& m) {
   const auto array = prepare<R"(
       $accessor: {
-        let mut __varlo_tmp: $type = [0u8.into(); $length];
+        let mut __varlo_tmp: $type =
+            [<$element as ::varlo::export::convert::From<::varlo::export::primitive::u8>>::from(0u8); $length];
         for __varlo_i in 0..__varlo_tmp.len() {
           __varlo_tmp[__varlo_i] = __varlo_src.cread_with(*__varlo_offset, $context);
           *__varlo_offset += ::varlo::export::mem::size_of::<$element>();
@@ -34,12 +35,13 @@ expansion impl_cread_struct(const model& m) {
       fill(fields, value, hole<"accessor">(f.accessor), hole<"type">(type), hole<"context">(context));
     }
   }
-  const tokens bound =
-      filled<"::varlo::ctx::FromCtx<::varlo::Endian> + ::std::convert::From<u8> + ::std::marker::Copy">();
+  const tokens bound = filled<
+      "::varlo::ctx::FromCtx<::varlo::Endian> + ::std::convert::From<::varlo::export::primitive::u8> + "
+      "::std::marker::Copy">();
   return {filled<R"(
       impl $generics ::varlo::ctx::FromCtx<::varlo::Endian> for $name $args $where {
         #[inline]
-        fn from_ctx(__varlo_src: &[u8], ctx: ::varlo::Endian) -> Self {
+        fn from_ctx(__varlo_src: &[::varlo::export::primitive::u8], ctx: ::varlo::Endian) -> Self {
           use ::varlo::Cread;
           let __varlo_offset = &mut 0;
           let __varlo_data = Self { $fields };

@@ -13,6 +13,14 @@ expansion impl_into_ctx(const model& m) {
         __varlo_dst.cwrite_with(self.$accessor[__varlo_i], *__varlo_offset, $context);
         *__varlo_offset += __varlo_size;
       } ;)">();
+  // A packed struct's array is copied out first: indexing it in place would borrow it unaligned.
+  const auto packed_array = prepare<R"(
+      let __varlo_size = ::varlo::export::mem::size_of::<$element>();
+      let __varlo_arr = self.$accessor;
+      for __varlo_i in 0..__varlo_arr.len() {
+        __varlo_dst.cwrite_with(__varlo_arr[__varlo_i], *__varlo_offset, $context);
+        *__varlo_offset += __varlo_size;
+      } ;)">();
   const auto value = prepare<R"(
       __varlo_dst.cwrite_with(self.$accessor, *__varlo_offset, $context);
       *__varlo_offset += ::varlo::export::mem::size_of::<$type>(); ;)">();
@@ -20,7 +28,10 @@ expansion impl_into_ctx(const model& m) {
   writes.reserve(m.fields.size() * (value.t.toks.size() + 8));
   for (const field_model& f : m.fields) {
     const token_span context = context_of(m, f);
-    if (f.shape.kind == type_kind::array) {
+    if (f.shape.kind == type_kind::array && m.packed) {
+      fill(writes, packed_array, hole<"element">(slice(m.in, f.shape.inner)), hole<"accessor">(f.accessor),
+           hole<"context">(context));
+    } else if (f.shape.kind == type_kind::array) {
       fill(writes, array, hole<"element">(slice(m.in, f.shape.inner)), hole<"accessor">(f.accessor),
            hole<"context">(context));
     } else {
@@ -29,7 +40,8 @@ expansion impl_into_ctx(const model& m) {
   }
 
   const tokens lifetime = make_lifetime(borrow_lifetime(m));
-  const tokens head = filled<"#[inline] fn into_ctx(self, __varlo_dst: &mut [u8], ctx: ::varlo::Endian)">();
+  const tokens head =
+      filled<"#[inline] fn into_ctx(self, __varlo_dst: &mut [::varlo::export::primitive::u8], ctx: ::varlo::Endian)">();
   const tokens args = type_args(m);
   // What each type parameter must be for the fields to be written.
   const tokens where = bounded_where(m, filled<"::varlo::ctx::IntoCtx<::varlo::Endian> + ::std::marker::Copy">());

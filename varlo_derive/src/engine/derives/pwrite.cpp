@@ -14,6 +14,16 @@ constexpr template_text write_array = R"(
 constexpr template_text write_slice_reference = "__varlo_dst.gwrite_with(self.$accessor, __varlo_offset, ())? ;";
 constexpr template_text write_reference = "__varlo_dst.gwrite_with(self.$accessor, __varlo_offset, $context)? ;";
 constexpr template_text write_value = "__varlo_dst.gwrite_with(&self.$accessor, __varlo_offset, $context)? ;";
+// A packed struct's fields may be unaligned, so they are read by value before a reference is taken.
+constexpr template_text write_packed_array = R"(
+    {
+      let __varlo_arr = self.$accessor;
+      for __varlo_i in 0..$length {
+        __varlo_dst.gwrite_with(&__varlo_arr[__varlo_i], __varlo_offset, $context)?;
+      }
+    } ;)";
+constexpr template_text write_packed_value =
+    "__varlo_dst.gwrite_with(&{ self.$accessor }, __varlo_offset, $context)? ;";
 
 // The statements' templates, prepared once per expansion.
 struct write_templates {
@@ -21,6 +31,8 @@ struct write_templates {
   prepared_template<write_slice_reference> slice_reference = prepare<write_slice_reference>();
   prepared_template<write_reference> reference = prepare<write_reference>();
   prepared_template<write_value> value = prepare<write_value>();
+  prepared_template<write_packed_array> packed_array = prepare<write_packed_array>();
+  prepared_template<write_packed_value> packed_value = prepare<write_packed_value>();
 };
 
 // Appends the statement that writes one field, chosen by the field's type (invisible groups looked
@@ -32,7 +44,11 @@ std::optional<expansion> write_field(tokens& out, const write_templates& t, cons
     case type_kind::array: {
       if (auto stop = length_stop(f.bare_length)) return stop;
       const token length = make_usize(f.bare_length.value);
-      fill(out, t.array, hole<"length">(one(length)), hole<"accessor">(f.accessor), hole<"context">(context));
+      if (m.packed) {
+        fill(out, t.packed_array, hole<"length">(one(length)), hole<"accessor">(f.accessor), hole<"context">(context));
+      } else {
+        fill(out, t.array, hole<"length">(one(length)), hole<"accessor">(f.accessor), hole<"context">(context));
+      }
       return std::nullopt;
     }
     case type_kind::reference:
@@ -43,7 +59,13 @@ std::optional<expansion> write_field(tokens& out, const write_templates& t, cons
         fill(out, t.reference, hole<"accessor">(f.accessor), hole<"context">(context));
       }
       return std::nullopt;
-    default: fill(out, t.value, hole<"accessor">(f.accessor), hole<"context">(context)); return std::nullopt;
+    default:
+      if (m.packed) {
+        fill(out, t.packed_value, hole<"accessor">(f.accessor), hole<"context">(context));
+      } else {
+        fill(out, t.value, hole<"accessor">(f.accessor), hole<"context">(context));
+      }
+      return std::nullopt;
   }
 }
 
@@ -68,8 +90,8 @@ void by_value_entry(tokens& out, token_span t) {
 constexpr template_text method_head = R"(
     type Error = ::varlo::Error;
     #[inline]
-    fn try_into_ctx(self, __varlo_dst: &mut [u8], ctx: ::varlo::Endian)
-        -> ::varlo::export::result::Result<usize, Self::Error>)";
+    fn try_into_ctx(self, __varlo_dst: &mut [::varlo::export::primitive::u8], ctx: ::varlo::Endian)
+        -> ::varlo::export::result::Result<::varlo::export::primitive::usize, Self::Error>)";
 
 // The where clause of the borrowed item: the entries of the type parameters, then the
 // declaration's own predicates.
@@ -123,7 +145,7 @@ expansion impl_try_into_ctx(const model& m) {
           use ::varlo::Pwrite;
           let __varlo_offset = &mut 0;
           $writes
-          Ok(*__varlo_offset)
+          ::varlo::export::result::Result::Ok(*__varlo_offset)
         }
       })">(hole<"lifetime">(lifetime), hole<"params">(replace_self(declared_params(m), self)),
            hole<"name">(one(m.in[m.name])), hole<"args">(args),

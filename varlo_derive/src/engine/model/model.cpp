@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/packed.hpp"
+
 namespace varlo {
 
 namespace {
@@ -66,6 +68,7 @@ model build_model(const tokens& in, const derive_input& d) {
   ctx.kind = token_kind::ident;
   ctx.text = "ctx";
   m.ctx_ident.push_back(std::move(ctx));
+  m.packed = is_packed(in, d);
   return m;
 }
 

@@ -43,6 +43,7 @@ struct model {
   std::vector<field_model> fields;
   std::vector<std::string_view> lifetimes;  // every lifetime name written in the declaration, sorted
   tokens ctx_ident;                         // the default context, the method's `ctx` parameter
+  bool packed = false;                      // `#[repr(packed)]`: no reference to a field may be taken
 };
 
 // The model of a parsed declaration; `in` and `d` must outlive it.

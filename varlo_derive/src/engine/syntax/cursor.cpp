@@ -11,18 +11,6 @@ bool is_invisible(const token& t) {
   return (t.kind == token_kind::open || t.kind == token_kind::close) && t.delim == delimiter::none;
 }
 
-// Moves out of the invisible groups that close at the cursor.
-void leave_invisible(cursor& c) {
-  while (c.pos < c.end && c.in[c.pos].kind == token_kind::close && c.in[c.pos].delim == delimiter::none) ++c.pos;
-}
-
-// "<" ">" depth: a ">" that ends "->" closes nothing.
-int angle_step(const tokens& in, std::uint32_t i, std::uint32_t begin) {
-  if (is_punct(in[i], '<')) return 1;
-  if (!is_punct(in[i], '>')) return 0;
-  return i > begin && is_punct(in[i - 1], '-') && in[i - 1].joint ? 0 : -1;
-}
-
 }  // namespace
 
 std::uint32_t after_group(const tokens& in, std::uint32_t i) {
@@ -42,9 +30,8 @@ cursor enter(const cursor& outer, std::uint32_t open) {
 }
 
 const token* peek(const cursor& c, std::uint32_t ahead) {
-  cursor next{c.in, c.pos, c.end, {}};
-  for (; ahead > 0 && next.pos < c.end; --ahead) next.pos = after_group(c.in, through(next));
-  const std::uint32_t i = through(next);
+  std::uint32_t i = through(c);
+  for (; ahead > 0 && i < c.end; --ahead) i = through(cursor{c.in, after_group(c.in, i), c.end, {}});
   return i < c.end ? &c.in[i] : nullptr;
 }
 
@@ -88,38 +75,28 @@ bool peek_op(const cursor& c, std::string_view op) {
 void bump(cursor& c, std::uint32_t count) {
   for (; count > 0 && !at_end(c); --count) {
     c.pos = after_group(c.in, through(c));
-    leave_invisible(c);
+    while (c.pos < c.end && c.in[c.pos].kind == token_kind::close && c.in[c.pos].delim == delimiter::none) ++c.pos;
   }
 }
 
 bool eat_punct(cursor& c, char ch) {
-  if (!peek_punct(c, ch)) return false;
-  bump(c);
-  return true;
+  return peek_punct(c, ch) && (bump(c), true);
 }
 
 bool eat_ident(cursor& c, std::string_view s) {
-  if (!peek_ident(c, s)) return false;
-  bump(c);
-  return true;
+  return peek_ident(c, s) && (bump(c), true);
 }
 
 bool eat_op(cursor& c, std::string_view op) {
-  if (!peek_op(c, op)) return false;
-  bump(c, static_cast<std::uint32_t>(op.size()));
-  return true;
+  return peek_op(c, op) && (bump(c, static_cast<std::uint32_t>(op.size())), true);
 }
 
 bool fail(cursor& c, std::string_view what) {
   // The token as written: a macro fragment's invisible group is pointed at whole.
-  const std::uint32_t i = c.pos;
-  std::uint32_t first = i;
-  std::uint32_t last = i < c.end ? after_group(c.in, i) - 1 : i;
-  if (i >= c.end) {
-    // At the end: the close of the group being read, else the input's last token.
-    first = last = c.end < c.in.size() ? c.end : (c.in.empty() ? call_site : c.end - 1);
-  }
-  return fail_at(c, first, last, "expected " + std::string(what));
+  if (c.pos < c.end) return fail_at(c, c.pos, after_group(c.in, c.pos) - 1, "expected " + std::string(what));
+  // At the end: the close of the group being read, else the input's last token.
+  const std::uint32_t at = c.end < c.in.size() ? c.end : (c.in.empty() ? call_site : c.end - 1);
+  return fail_at(c, at, at, "expected " + std::string(what));
 }
 
 bool fail_at(cursor& c, std::uint32_t first, std::uint32_t last, std::string message) {
@@ -162,25 +139,22 @@ bool check_groups(const tokens& in, range r, unsigned base, bool skip_attrs, syn
 }
 
 void skip_until(cursor& c, std::string_view stops) {
+  const auto stop = [&](char ch) { return stops.find(ch) != std::string_view::npos; };
   const std::uint32_t begin = c.pos;
   int angles = 0;
-  while (c.pos < c.end) {
+  // A close here ends an invisible group, and is stepped over.
+  for (; c.pos < c.end; c.pos = after_group(c.in, c.pos)) {
     const token& t = c.in[c.pos];
-    if (t.kind == token_kind::close) {
-      ++c.pos;  // the end of an invisible group
-      continue;
-    }
-    if (angles == 0 && t.kind == token_kind::punct && t.ch != '>' && stops.find(t.ch) != std::string_view::npos) {
+    if (angles == 0 && t.kind == token_kind::punct && t.ch != '>' && stop(t.ch)) {
       // "=" stops alone, not as the start of "==" or "=>".
       if (t.ch != '=' || !t.joint || c.pos + 1 >= c.end || !forms_operator('=', c.in[c.pos + 1].ch)) return;
     }
-    if (angles == 0 && is_open(t, delimiter::brace) && stops.find('{') != std::string_view::npos) return;
-    angles += angle_step(c.in, c.pos, begin);
-    if (angles < 0) {
-      if (stops.find('>') != std::string_view::npos) return;
-      angles = 0;
-    }
-    c.pos = after_group(c.in, c.pos);
+    if (angles == 0 && is_open(t, delimiter::brace) && stop('{')) return;
+    // A ">" that ends "->" closes nothing.
+    const bool arrow = c.pos > begin && is_punct(c.in[c.pos - 1], '-') && c.in[c.pos - 1].joint;
+    angles += is_punct(t, '<') ? 1 : (is_punct(t, '>') && !arrow ? -1 : 0);
+    if (angles < 0 && stop('>')) return;
+    if (angles < 0) angles = 0;
   }
 }
 

@@ -29,8 +29,7 @@ cursor enter(const cursor& outer, std::uint32_t open);
 
 // The index of the next token that is not the delimiter of an invisible group, or `end`.
 std::uint32_t through(const cursor& c);
-// The token `ahead` tokens on (a group counting as one), as `through` finds them; nullptr past
-// the end.
+// The token `ahead` tokens on (a group counting as one), as `through` finds it; nullptr past the end.
 const token* peek(const cursor& c, std::uint32_t ahead = 0);
 bool at_end(const cursor& c);
 bool peek_kind(const cursor& c, token_kind kind, std::uint32_t ahead = 0);

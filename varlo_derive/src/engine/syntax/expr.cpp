@@ -52,22 +52,14 @@ bool skip_angles(cursor& c) {
 // A path from its first segment or "<T as Tr>": segments joined by "::", with "::<...>" arguments
 // (and, in a `type`, "<...>" right after a segment).
 bool skip_path(cursor& c, bool type) {
-  bool segment = !peek_punct(c, '<');
-  if (!segment && !skip_angles(c)) return false;
-  if (segment) eat_op(c, "::");
+  // A leading "::" takes a segment, not "<...>".
+  if (!peek_punct(c, '<') && eat_op(c, "::") && peek_punct(c, '<')) return fail(c, "identifier");
   while (true) {
+    const bool segment = !peek_punct(c, '<');
+    if (!segment && !skip_angles(c)) return false;
     if (segment && !peek_kind(c, token_kind::ident)) return fail(c, "identifier");
     if (segment) bump(c);
-    segment = false;
-    if (type && peek_punct(c, '<')) {
-      if (!skip_angles(c)) return false;
-    } else if (!eat_op(c, "::")) {
-      return true;
-    } else if (peek_punct(c, '<')) {
-      if (!skip_angles(c)) return false;
-    } else {
-      segment = true;
-    }
+    if (!(type && peek_punct(c, '<')) && !eat_op(c, "::")) return true;
   }
 }
 
@@ -113,9 +105,8 @@ bool scan_word(cursor& c, scan_state& s) {
     if (word == "for") s.frames.push_back(false);
     return eat_ident(c, "in") || eat_punct(c, '=') || fail(c, word == "for" ? "`in`" : "`=`");
   }
-  const bool block_next = peek_group(c, delimiter::brace, 1);
   if ((word == "loop" || word == "unsafe" || word == "const" || word == "try" || word == "async" || word == "move") &&
-      block_next) {
+      peek_group(c, delimiter::brace, 1)) {
     bump(c, 2);
     s.operand = false;
     return true;
@@ -132,10 +123,15 @@ bool scan_word(cursor& c, scan_state& s) {
     s.operand = begins_operand(c, s.in_condition());
     return true;
   }
+  // A path that a macro fragment hands over whole takes no struct literal's braces: the compiler
+  // does not read such a group and the "{" after it as one, so neither do we.
+  const std::uint32_t start = c.pos;
+  const bool fragment = start < c.end && c.in[start].kind == token_kind::open && c.in[start].delim == delimiter::none;
   if (!skip_path(c, false)) return false;
   s.operand = false;
-  s.struct_ok = !(peek_punct(c, '!') && !peek_op(c, "!=") && peek_kind(c, token_kind::open, 1));
-  if (!s.struct_ok) bump(c, 2);  // a macro call
+  const bool macro_call = peek_punct(c, '!') && !peek_op(c, "!=") && peek_kind(c, token_kind::open, 1);
+  if (macro_call) bump(c, 2);
+  s.struct_ok = !macro_call && !(fragment && c.pos >= after_group(c.in, start));
   return true;
 }
 
@@ -184,14 +180,10 @@ bool scan_operator(cursor& c, scan_state& s, bool& done) {
     s.free = false;
     bump(c);
     if (is_if && eat_ident(c, "else")) {
-      if (eat_ident(c, "if")) {
-        s.frames.push_back(true);
-        s.operand = true;
-      } else if (!peek_group(c, delimiter::brace)) {
-        return fail(c, "`{` or `if`");
-      } else {
-        bump(c);
-      }
+      // `else if` waits for its condition; a bare `else` waits for its block as a frame of its own.
+      s.frames.push_back(eat_ident(c, "if"));
+      s.operand = s.frames.back();
+      if (!s.operand && !peek_group(c, delimiter::brace)) return fail(c, "`{` or `if`");
     }
   } else if (t != nullptr && t->kind == token_kind::open && (t->delim != delimiter::brace || s.struct_ok)) {
     bump(c);  // a call, an index or a struct literal's fields

@@ -7,13 +7,15 @@ namespace varlo {
 
 namespace {
 
-// The range from `begin` to the cursor.
-range since(std::uint32_t begin, const cursor& c) {
+// The tokens up to one of `stops`, as `skip_until` finds them.
+range extent(cursor& c, std::string_view stops) {
+  const std::uint32_t begin = c.pos;
+  skip_until(c, stops);
   return range{begin, c.pos};
 }
 
-// What an attribute's brackets hold: its path, and what follows the path (nothing, "= value" or
-// one group), looking inside "unsafe(..)" and the invisible group of a macro's `meta` fragment.
+// What an attribute's brackets hold: its path (the helper's name from a `path` fragment too), and
+// what follows it (nothing, "= value" or one group), inside "unsafe(..)" and `meta` fragments.
 void locate_attr_content(const tokens& in, range r, attribute& a) {
   r = strip_invisible(in, r);
   if (r.size() >= 3 && is_ident(in[r.begin], "unsafe") && is_open(in[r.begin + 1], delimiter::paren) &&
@@ -25,7 +27,7 @@ void locate_attr_content(const tokens& in, range r, attribute& a) {
          !(in[pos].kind == token_kind::open && in[pos].delim != delimiter::none)) {
     pos = after_group(in, pos);
   }
-  a.path = range{r.begin, pos};
+  a.path = strip_invisible(in, range{r.begin, pos});
   a.args = range{pos, r.end};
 }
 
@@ -60,15 +62,6 @@ void locate_vis(cursor& c, range& out) {
   out.end = c.pos;
 }
 
-// A field's type, up to the "," that ends it.
-bool locate_type(cursor& c, range& out) {
-  out.begin = c.pos;
-  skip_until(c, ",");
-  out.end = c.pos;
-  if (through(cursor{c.in, out.begin, out.end, {}}) == out.end) return fail(c, "type");
-  return true;
-}
-
 // "a: T, pub b: U" (with `named`) or "T, pub U", up to the end of the group, into `out`.
 bool locate_fields(cursor g, bool named, std::vector<field>& out, syntax_error& error) {
   while (!at_end(g)) {
@@ -80,7 +73,9 @@ bool locate_fields(cursor g, bool named, std::vector<field>& out, syntax_error& 
       ok = (peek_kind(g, token_kind::ident) || fail(g, "field name")) && (bump(g), true);
       ok = ok && ((!peek_op(g, "::") && eat_punct(g, ':')) || fail(g, "`:`"));
     }
-    ok = ok && locate_type(g, f.type);
+    // The type, up to the "," that ends it.
+    if (ok) f.type = extent(g, ",");
+    ok = ok && (through(cursor{g.in, f.type.begin, f.type.end, {}}) < f.type.end || fail(g, "type"));
     if (!ok || (!at_end(g) && !eat_punct(g, ',') && !fail(g, named ? "`,` or `}`" : "`,` or `)`"))) {
       error = g.error;
       return false;
@@ -94,34 +89,24 @@ bool locate_fields(cursor g, bool named, std::vector<field>& out, syntax_error& 
 bool locate_param(cursor& c, generic_param& g) {
   const std::uint32_t start = c.pos;
   if (!locate_attrs(c, nullptr)) return false;
-  g.attrs = since(start, c);
+  g.attrs = range{start, c.pos};
   const std::uint32_t name = c.pos;
   if (peek_lifetime(c)) {
     g.kind = param_kind::lifetime;
     bump(c, 2);
+    g.name = range{name, c.pos};
   } else {
     g.kind = eat_ident(c, "const") ? param_kind::constant : param_kind::type;
-    const token* t = peek(c);
-    if (t == nullptr || t->kind != token_kind::ident) return fail(c, "generic parameter");
+    if (!peek_kind(c, token_kind::ident)) return fail(c, "generic parameter");
     g.name = range{through(c), through(c) + 1};
     bump(c);
   }
-  if (g.kind == param_kind::lifetime) g.name = range{name, c.pos};
-  g.bounds = since(c.pos, c);
-  if (peek_punct(c, ':') && !peek_op(c, "::")) {
-    bump(c);
-    g.bounds.begin = c.pos;
-    skip_until(c, g.kind == param_kind::lifetime ? ",>" : ",=>");
-    g.bounds.end = c.pos;
-  }
-  g.without_default = since(start, c);
-  g.default_value = since(c.pos, c);
-  if (g.kind != param_kind::lifetime && eat_punct(c, '=')) {
-    g.default_value.begin = c.pos;
-    skip_until(c, ",>");
-    g.default_value.end = c.pos;
-  }
-  g.declared = since(start, c);
+  g.bounds = range{c.pos, c.pos};
+  if (!peek_op(c, "::") && eat_punct(c, ':')) g.bounds = extent(c, g.kind == param_kind::lifetime ? ",>" : ",=>");
+  g.without_default = range{start, c.pos};
+  g.default_value = range{c.pos, c.pos};
+  if (g.kind != param_kind::lifetime && eat_punct(c, '=')) g.default_value = extent(c, ",>");
+  g.declared = range{start, c.pos};
   return true;
 }
 
@@ -134,15 +119,11 @@ bool locate_generics(cursor& c, generics& out) {
     if (at_end(c)) return fail(c, "`,` or `>`");
     generic_param g;
     if (!locate_param(c, g)) return false;
-    if (peek_punct(c, ',')) {
-      g.comma = through(c);
-      bump(c);
-    } else if (!peek_punct(c, '>')) {
-      return fail(c, "`,` or `>`");
-    }
+    if (peek_punct(c, ',')) g.comma = through(c);
+    if (!eat_punct(c, ',') && !peek_punct(c, '>')) return fail(c, "`,` or `>`");
     out.params.push_back(g);
   }
-  out.params_written = since(written, c);
+  out.params_written = range{written, c.pos};
   out.gt = through(c);
   bump(c);
   return true;
@@ -153,9 +134,7 @@ void locate_where(cursor& c, generics& out) {
   if (!peek_ident(c, "where")) return;
   out.where_token = through(c);
   bump(c);
-  const std::uint32_t begin = c.pos;
-  skip_until(c, "{;");
-  out.where_predicates = since(begin, c);
+  out.where_predicates = extent(c, "{;");
 }
 
 // The fields of the body group at the cursor, then past it.
@@ -185,11 +164,8 @@ bool locate_adt(cursor& c, derive_input& out) {
   if (!is_struct) {
     out.kind = is_enum ? data_kind::enumeration : data_kind::union_;
     if (!peek_group(c, delimiter::brace)) return fail(c, "`{`");
-    if (is_enum) {
-      bump(c);
-      return true;
-    }
-    return locate_body(c, true, out);
+    if (is_enum) bump(c);
+    return is_enum || locate_body(c, true, out);
   }
   if (peek_group(c, delimiter::brace)) return locate_body(c, true, out);
   if (!out.gen.where_token && peek_group(c, delimiter::paren)) {

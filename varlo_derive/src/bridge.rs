@@ -93,10 +93,13 @@ pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
     match expanded.0.status {
         0 => decode_output(expanded.bytes(), &entries),
         _ => {
-            let message = String::from_utf8_lossy(expanded.bytes()).into_owned();
+            let message = match std::str::from_utf8(expanded.bytes()) {
+                Ok(text) => String::from(text),
+                Err(_) => internal("a stop message that is not UTF-8"),
+            };
             drop(expanded);
             if message.is_empty() {
-                panic!("internal error in the varlo engine: a stop without a message");
+                internal("a stop without a message");
             }
             panic!("{}", message)
         }
@@ -104,7 +107,10 @@ pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
 }
 
 fn put_u32(out: &mut Vec<u8>, v: u32) {
-    out.extend_from_slice(&v.to_le_bytes());
+    out.push(v as u8);
+    out.push((v >> 8) as u8);
+    out.push((v >> 16) as u8);
+    out.push((v >> 24) as u8);
 }
 
 fn put_text(out: &mut Vec<u8>, s: &str) {
@@ -128,10 +134,14 @@ fn encode_input(input: TokenStream, out: &mut Vec<u8>) -> Entries {
         trees: Vec::new(),
         closes: Vec::new(),
     };
-    let mut stack = vec![(input.into_iter(), None::<Group>)];
-    while let Some((iter, _)) = stack.last_mut() {
-        let Some(tree) = iter.next() else {
-            let (_, group) = stack.pop().unwrap();
+    let mut stack = Vec::new();
+    stack.push((input.into_iter(), None::<Group>));
+    while !stack.is_empty() {
+        let top = stack.len() - 1;
+        let Some(tree) = stack[top].0.next() else {
+            let Some((_, group)) = stack.pop() else {
+                break;
+            };
             if let Some(group) = group {
                 out.push(TAG_CLOSE);
                 entries.closes.push(entries.trees.len() as u32);
@@ -152,7 +162,7 @@ fn encode_input(input: TokenStream, out: &mut Vec<u8>) -> Entries {
             TokenTree::Punct(p) => {
                 out.push(TAG_PUNCT);
                 out.push(p.as_char() as u8);
-                out.push(u8::from(p.spacing() == Spacing::Joint));
+                out.push((p.spacing() == Spacing::Joint) as u8);
             }
             TokenTree::Literal(l) => {
                 out.push(TAG_LITERAL);
@@ -173,40 +183,67 @@ struct Records<'a> {
 
 impl<'a> Records<'a> {
     fn u8(&mut self) -> u8 {
-        let Some(&b) = self.bytes.get(self.pos) else {
+        if self.pos >= self.bytes.len() {
             internal("truncated output record")
-        };
+        }
         self.pos += 1;
-        b
+        self.bytes[self.pos - 1]
     }
 
     fn u32(&mut self) -> u32 {
-        let Some(b) = self.bytes.get(self.pos..self.pos + 4) else {
+        if self.bytes.len() - self.pos < 4 {
             internal("truncated output record")
-        };
+        }
+        let b = self.bytes;
+        let at = self.pos;
         self.pos += 4;
-        u32::from_le_bytes([b[0], b[1], b[2], b[3]])
+        b[at] as u32 | (b[at + 1] as u32) << 8 | (b[at + 2] as u32) << 16 | (b[at + 3] as u32) << 24
     }
 
     fn text(&mut self) -> &'a str {
         let len = self.u32() as usize;
-        let Some(b) = self.bytes.get(self.pos..self.pos.saturating_add(len)) else {
+        if self.bytes.len() - self.pos < len {
             internal("truncated output text")
-        };
+        }
+        let bytes: &'a [u8] = self.bytes;
+        let at = self.pos;
         self.pos += len;
-        std::str::from_utf8(b).unwrap_or_else(|_| internal("output text is not UTF-8"))
+        match std::str::from_utf8(&bytes[at..at + len]) {
+            Ok(text) => text,
+            Err(_) => internal("output text is not UTF-8"),
+        }
     }
 }
 
 fn internal(what: &str) -> ! {
-    panic!("internal error in the varlo engine: {}", what)
+    internal_at(what, "")
+}
+
+/// `internal` with the text it is about.
+fn internal_at(what: &str, text: &str) -> ! {
+    panic!("internal error in the varlo engine: {}{}", what, text)
 }
 
 impl Entries {
     fn get(&self, k: u32) -> &TokenTree {
-        self.trees
-            .get(k as usize)
-            .unwrap_or_else(|| internal("output names an input token that does not exist"))
+        if k as usize >= self.trees.len() {
+            internal("output names an input token that does not exist")
+        }
+        &self.trees[k as usize]
+    }
+
+    /// Whether input record `k` is a group's close: a binary search of the ascending closes.
+    fn is_close(&self, k: u32) -> bool {
+        let (mut lo, mut hi) = (0, self.closes.len());
+        while lo < hi {
+            let mid = lo + (hi - lo) / 2;
+            if self.closes[mid] < k {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        lo < self.closes.len() && self.closes[lo] == k
     }
 
     /// The position of input record `k`: a group's opening or closing delimiter by which record
@@ -216,7 +253,7 @@ impl Entries {
             return Span::call_site();
         }
         match self.get(k) {
-            TokenTree::Group(g) if self.closes.binary_search(&k).is_ok() => g.span_close(),
+            TokenTree::Group(g) if self.is_close(k) => g.span_close(),
             TokenTree::Group(g) => g.span_open(),
             tree => tree.span(),
         }
@@ -260,16 +297,19 @@ impl Frame {
 
     fn flush_trees(&mut self) {
         if !self.trees.is_empty() {
-            self.streams.push(self.trees.drain(..).collect());
+            let trees = std::mem::take(&mut self.trees);
+            self.streams.push(trees.into_iter().collect());
         }
     }
 
     fn finish(mut self) -> TokenStream {
         self.flush_trees();
-        match self.streams.len() {
-            1 => self.streams.pop().unwrap(),
-            _ => self.streams.into_iter().collect(),
+        if self.streams.len() == 1 {
+            if let Some(stream) = self.streams.pop() {
+                return stream;
+            }
         }
+        self.streams.into_iter().collect()
     }
 }
 
@@ -277,10 +317,12 @@ impl Frame {
 /// whose bottom frame is the top level.
 fn decode_output(bytes: &[u8], entries: &Entries) -> TokenStream {
     let mut r = Records { bytes, pos: 0 };
-    let mut stack = vec![Frame::new(Delimiter::None, Span::call_site())];
+    let mut stack = Vec::new();
+    stack.push(Frame::new(Delimiter::None, Span::call_site()));
     while r.pos < bytes.len() {
         let tag = r.u8();
-        let current = stack.last_mut().unwrap();
+        let top = stack.len() - 1;
+        let current = &mut stack[top];
         match tag {
             TAG_OPEN => {
                 let delimiter = delimiter_of(r.u8());
@@ -291,27 +333,28 @@ fn decode_output(bytes: &[u8], entries: &Entries) -> TokenStream {
                 if stack.len() == 1 {
                     internal("unbalanced group close in output");
                 }
-                let frame = stack.pop().unwrap();
+                let Some(frame) = stack.pop() else {
+                    internal("unbalanced group close in output")
+                };
                 let (delimiter, span) = (frame.delimiter, frame.span);
                 let mut group = Group::new(delimiter, frame.finish());
                 group.set_span(span);
-                stack
-                    .last_mut()
-                    .unwrap()
-                    .trees
-                    .push(TokenTree::Group(group));
+                stack[top - 1].trees.push(TokenTree::Group(group));
             }
             TAG_IDENT => {
                 let span = entries.span(r.u32());
                 let text = r.text();
-                let ident = match text.strip_prefix("r#") {
-                    Some(raw) => Ident::new_raw(raw, span),
-                    None => Ident::new(text, span),
+                let raw =
+                    text.len() > 2 && text.as_bytes()[0] == b'r' && text.as_bytes()[1] == b'#';
+                let ident = if raw {
+                    Ident::new_raw(&text[2..], span)
+                } else {
+                    Ident::new(text, span)
                 };
                 current.trees.push(TokenTree::Ident(ident));
             }
             TAG_PUNCT => {
-                let ch = char::from(r.u8());
+                let ch = r.u8() as char;
                 let spacing = if r.u8() == 1 {
                     Spacing::Joint
                 } else {
@@ -324,8 +367,10 @@ fn decode_output(bytes: &[u8], entries: &Entries) -> TokenStream {
             TAG_LITERAL => {
                 let span = entries.span(r.u32());
                 let text = r.text();
-                let mut literal = Literal::from_str(text)
-                    .unwrap_or_else(|_| internal(&format!("bad literal in output: {}", text)));
+                let mut literal = match Literal::from_str(text) {
+                    Ok(literal) => literal,
+                    Err(_) => internal_at("bad literal in output: ", text),
+                };
                 literal.set_span(span);
                 current.trees.push(TokenTree::Literal(literal));
             }
@@ -335,15 +380,17 @@ fn decode_output(bytes: &[u8], entries: &Entries) -> TokenStream {
             }
             TAG_TEXT => {
                 let text = r.text();
-                let stream = TokenStream::from_str(text)
-                    .unwrap_or_else(|_| internal(&format!("output text does not lex: {}", text)));
+                let stream = match TokenStream::from_str(text) {
+                    Ok(stream) => stream,
+                    Err(_) => internal_at("output text does not lex: ", text),
+                };
                 current.push_stream(stream);
             }
             _ => internal("unknown output record tag"),
         }
     }
-    if stack.len() != 1 {
-        internal("unclosed group in output");
+    match stack.pop() {
+        Some(top) if stack.is_empty() => top.finish(),
+        _ => internal("unclosed group in output"),
     }
-    stack.pop().unwrap().finish()
 }

@@ -70,6 +70,7 @@ impl Error {
     ///
     /// assert_eq!([0u8; 4].pread_with::<u8>(9, LE).unwrap_err().offset(), 9);
     /// ```
+    #[inline]
     pub fn offset(&self) -> usize {
         match self {
             Error::TooBig { offset, .. } | Error::BadInput { offset, .. } => *offset,
@@ -221,6 +222,9 @@ impl std::error::Error for Error {}
 /// ```
 #[cfg(feature = "std")]
 impl From<Error> for std::io::Error {
+    // Inline, so that it is built only where it is used: built here, it brought the boxing of
+    // the error as `dyn std::error::Error` and its vtable into every build of this crate.
+    #[inline]
     fn from(err: Error) -> Self {
         std::io::Error::new(std::io::ErrorKind::InvalidData, err)
     }

@@ -89,27 +89,21 @@ impl<R: io::Read + ?Sized, Ctx: Copy, E: Into<io::Error>> Fread<Ctx, E> for R {
     where
         N: for<'a> TryFromCtx<'a, Ctx, Error = E> + SizeWith<Ctx>,
     {
+        // One body for both buffers: each generic function is checked and its MIR kept for
+        // the users of the crate, whether or not anyone reads through it.
         let size = N::size_with(&ctx);
-        if size <= STACK_BUFFER {
-            let mut buffer = [0u8; STACK_BUFFER];
-            read_from(self, &mut buffer[..size], ctx)
+        let mut stack = [0u8; STACK_BUFFER];
+        let mut heap;
+        let bytes: &mut [u8] = if size <= STACK_BUFFER {
+            &mut stack[..size]
         } else {
-            read_from(self, &mut std::vec![0u8; size], ctx)
+            heap = std::vec![0u8; size];
+            &mut heap
+        };
+        self.read_exact(bytes)?;
+        match N::try_from_ctx(bytes, ctx) {
+            Ok((n, _)) => Ok(n),
+            Err(err) => Err(err.into()),
         }
-    }
-}
-
-/// Fills `bytes` from `reader`, then reads an `N` from them.
-fn read_from<R, N, Ctx, E>(reader: &mut R, bytes: &mut [u8], ctx: Ctx) -> io::Result<N>
-where
-    R: io::Read + ?Sized,
-    Ctx: Copy,
-    N: for<'a> TryFromCtx<'a, Ctx, Error = E>,
-    E: Into<io::Error>,
-{
-    reader.read_exact(bytes)?;
-    match N::try_from_ctx(bytes, ctx) {
-        Ok((n, _)) => Ok(n),
-        Err(err) => Err(err.into()),
     }
 }

@@ -80,30 +80,22 @@ impl<W: io::Write + ?Sized, Ctx: Copy, E: Into<io::Error>> Fwrite<Ctx, E> for W 
     where
         N: TryIntoCtx<Ctx, Error = E> + SizeWith<Ctx>,
     {
+        // One body for both buffers, as `fread_with` has.
         let size = N::size_with(&ctx);
-        if size <= STACK_BUFFER {
-            let mut buffer = [0u8; STACK_BUFFER];
-            write_through(self, n, &mut buffer[..size], ctx)
+        let mut stack = [0u8; STACK_BUFFER];
+        let mut heap;
+        let bytes: &mut [u8] = if size <= STACK_BUFFER {
+            &mut stack[..size]
         } else {
-            write_through(self, n, &mut std::vec![0u8; size], ctx)
+            heap = std::vec![0u8; size];
+            &mut heap
+        };
+        match n.try_into_ctx(bytes, ctx) {
+            Ok(written) => match self.write_all(&bytes[..written]) {
+                Ok(()) => Ok(written),
+                Err(err) => Err(err),
+            },
+            Err(err) => Err(err.into()),
         }
     }
-}
-
-/// Writes `n` into `bytes`, then what it wrote to `writer`.
-fn write_through<W, N, Ctx, E>(
-    writer: &mut W,
-    n: N,
-    bytes: &mut [u8],
-    ctx: Ctx,
-) -> io::Result<usize>
-where
-    W: io::Write + ?Sized,
-    Ctx: Copy,
-    N: TryIntoCtx<Ctx, Error = E>,
-    E: Into<io::Error>,
-{
-    let size = n.try_into_ctx(bytes, ctx).map_err(Into::into)?;
-    writer.write_all(&bytes[..size])?;
-    Ok(size)
 }

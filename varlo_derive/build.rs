@@ -544,25 +544,28 @@ impl Drop for Slots {
 /// The jobserver that cargo passes in CARGO_MAKEFLAGS (`--jobserver-auth=R,W` with inherited pipe
 /// descriptors, or `fifo:PATH`), opened anew so that its read end does not block; none where that
 /// cannot be done with the standard library alone.
-#[cfg(all(
-    not(target_env = "msvc"),
-    any(target_os = "linux", target_os = "android"),
-    any(
-        target_arch = "x86",
-        target_arch = "x86_64",
-        target_arch = "arm",
-        target_arch = "aarch64",
-        target_arch = "riscv64",
-        target_arch = "powerpc64",
-        target_arch = "s390x",
-        target_arch = "loongarch64"
-    )
-))]
+#[cfg(unix)]
 fn open_jobserver() -> Option<(fs::File, fs::File)> {
     use std::os::unix::fs::{FileTypeExt, OpenOptionsExt};
 
-    // O_NONBLOCK on these architectures.
+    // O_NONBLOCK, whose value is 0o4000 on Linux for these architectures; other systems build
+    // without the jobserver.
     const NONBLOCK: i32 = 0o4000;
+    if !cfg!(all(
+        any(target_os = "linux", target_os = "android"),
+        any(
+            target_arch = "x86",
+            target_arch = "x86_64",
+            target_arch = "arm",
+            target_arch = "aarch64",
+            target_arch = "riscv64",
+            target_arch = "powerpc64",
+            target_arch = "s390x",
+            target_arch = "loongarch64"
+        )
+    )) {
+        return None;
+    }
     let mut auth = String::new();
     let flags = env_words("CARGO_MAKEFLAGS");
     let mut i = 0;
@@ -616,22 +619,7 @@ fn open_jobserver() -> Option<(fs::File, fs::File)> {
     }
 }
 
-#[cfg(all(
-    not(target_env = "msvc"),
-    not(all(
-        any(target_os = "linux", target_os = "android"),
-        any(
-            target_arch = "x86",
-            target_arch = "x86_64",
-            target_arch = "arm",
-            target_arch = "aarch64",
-            target_arch = "riscv64",
-            target_arch = "powerpc64",
-            target_arch = "s390x",
-            target_arch = "loongarch64"
-        )
-    ))
-))]
+#[cfg(not(any(unix, target_env = "msvc")))]
 fn open_jobserver() -> Option<(fs::File, fs::File)> {
     None
 }

@@ -8,6 +8,25 @@ use crate::ctx::{SizeWith, TryFromCtx};
 /// ones through one heap buffer of their size.
 pub(crate) const STACK_BUFFER: usize = 256;
 
+/// Binds `$bytes` to `$size` zeroed bytes: the first `$size` of a `STACK_BUFFER` array on the
+/// caller's stack, or a heap buffer when the value is larger. A macro rather than a function, as
+/// the stack buffer must live in the caller's frame, and a generic helper would be built once more
+/// for every caller.
+macro_rules! value_buffer {
+    ($bytes:ident, $size:expr) => {
+        let size = $size;
+        let mut stack = [0u8; crate::fread::STACK_BUFFER];
+        let mut heap;
+        let $bytes: &mut [u8] = if size <= crate::fread::STACK_BUFFER {
+            &mut stack[..size]
+        } else {
+            heap = std::vec![0u8; size];
+            &mut heap
+        };
+    };
+}
+pub(crate) use value_buffer;
+
 /// Reads values from any [`std::io::Read`] (a `File`, a socket, a `BufReader`, `&[u8]`...), as
 /// [`Pread`](trait@crate::Pread) reads them from a byte slice.
 ///
@@ -91,15 +110,7 @@ impl<R: io::Read + ?Sized, Ctx: Copy, E: Into<io::Error>> Fread<Ctx, E> for R {
     {
         // One body for both buffers: each generic function is checked and its MIR kept for
         // the users of the crate, whether or not anyone reads through it.
-        let size = N::size_with(&ctx);
-        let mut stack = [0u8; STACK_BUFFER];
-        let mut heap;
-        let bytes: &mut [u8] = if size <= STACK_BUFFER {
-            &mut stack[..size]
-        } else {
-            heap = std::vec![0u8; size];
-            &mut heap
-        };
+        value_buffer!(bytes, N::size_with(&ctx));
         self.read_exact(bytes)?;
         match N::try_from_ctx(bytes, ctx) {
             Ok((n, _)) => Ok(n),

@@ -3,7 +3,7 @@
 use std::io;
 
 use crate::ctx::{SizeWith, TryIntoCtx};
-use crate::fread::STACK_BUFFER;
+use crate::fread::value_buffer;
 
 /// Writes values to any [`std::io::Write`] (a `File`, a socket, a `BufWriter`, `Vec<u8>`...), as
 /// [`Pwrite`](trait@crate::Pwrite) writes them into a byte slice.
@@ -81,15 +81,7 @@ impl<W: io::Write + ?Sized, Ctx: Copy, E: Into<io::Error>> Fwrite<Ctx, E> for W 
         N: TryIntoCtx<Ctx, Error = E> + SizeWith<Ctx>,
     {
         // One body for both buffers, as `fread_with` has.
-        let size = N::size_with(&ctx);
-        let mut stack = [0u8; STACK_BUFFER];
-        let mut heap;
-        let bytes: &mut [u8] = if size <= STACK_BUFFER {
-            &mut stack[..size]
-        } else {
-            heap = std::vec![0u8; size];
-            &mut heap
-        };
+        value_buffer!(bytes, N::size_with(&ctx));
         match n.try_into_ctx(bytes, ctx) {
             Ok(written) => match self.write_all(&bytes[..written]) {
                 Ok(()) => Ok(written),

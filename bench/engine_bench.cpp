@@ -68,8 +68,9 @@ int main(int argc, char** argv) {
   const std::string src((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   varlo::tokens all;
+  varlo::text_arena texts;
   varlo::lex_error error;
-  if (!varlo::lex(src, all, error)) {
+  if (!varlo::lex(src, all, texts, error)) {
     std::fprintf(stderr, "lex error at %u: %s\n", error.offset, error.message.c_str());
     return 1;
   }

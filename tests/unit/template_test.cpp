@@ -84,7 +84,7 @@ TEST(fresh_lifetime, avoids_every_name_in_a_wide_declaration) {
   derive_input d;
   syntax_error error;
   ASSERT_TRUE(parse_derive_input(in, d, error));
-  const model m = build_model(in, d);
+  const model m = build_model(in, d, test_texts());
   EXPECT_EQ(fresh_lifetime(m, "x"), "'x3000");
   EXPECT_EQ(fresh_lifetime(m, "b"), "'b3000");
   EXPECT_EQ(fresh_lifetime(m, "c"), "'c");

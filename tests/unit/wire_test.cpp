@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "expand/abi.h"
+#include "support.hpp"
 #include "tokens/printer.hpp"
 
 namespace varlo {
@@ -46,10 +47,14 @@ void in_literal(bytes& b, const std::string& s) {
   put_str(b, 4, s);
 }
 
+// The tokens of `b`, decoded from a copy in test_texts(), so that their text outlives `b`.
 tokens decode_ok(const bytes& b) {
+  const std::string_view kept =
+      test_texts().join({std::string_view(reinterpret_cast<const char*>(b.data()), b.size())});
   tokens out;
   std::string error;
-  EXPECT_TRUE(decode_input(b, out, error)) << error;
+  EXPECT_TRUE(decode_input(std::span(reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size()), out, error))
+      << error;
   return out;
 }
 
@@ -330,10 +335,10 @@ std::vector<std::string> texts(const bytes& w) {
   return out;
 }
 
-token made_ident(const std::string& s, std::uint32_t source = call_site) {
+token made_ident(std::string_view s, std::uint32_t source = call_site) {
   token t;
   t.kind = token_kind::ident;
-  t.text = s;
+  t.text = test_texts().join({s});
   t.source = source;
   return t;
 }
@@ -347,7 +352,7 @@ token made_punct(char c, bool joint = false, std::uint32_t source = call_site) {
   return t;
 }
 
-token made_literal(const std::string& s, std::uint32_t source = call_site) {
+token made_literal(std::string_view s, std::uint32_t source = call_site) {
   token t = made_ident(s, source);
   t.kind = token_kind::literal;
   return t;

@@ -177,8 +177,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   tokens toks;
+  varlo::text_arena texts;
   varlo::lex_error error;
-  if (!varlo::lex(src, toks, error)) {
+  if (!varlo::lex(src, toks, texts, error)) {
     const varlo::text_position p = varlo::position_of(src, error.offset);
     std::fprintf(stderr, "error: %u:%u: %s\n", p.line, p.column, error.message.c_str());
     return 1;

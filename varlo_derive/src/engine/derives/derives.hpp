@@ -10,11 +10,13 @@
 
 namespace varlo {
 
-// The items a derive writes, or the message with which its expansion stops.
+// The items a derive writes, or the message with which its expansion stops. The items' text lives
+// in the input's tokens, the templates' static text and `texts`.
 struct expansion {
   tokens items;
   std::optional<std::string> stop;
   bool stop_after_name = false;  // `stop` goes on from the derive's name, which the dispatch puts first
+  text_arena texts = {};
 };
 
 inline expansion stopped(std::string message) {

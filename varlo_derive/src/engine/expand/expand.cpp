@@ -24,13 +24,7 @@ expansion dispatch(const model& m, std::string_view derive, generator generate) 
   }
 #include "expand/derives.def"
 
-}  // namespace
-
-expansion expand(derive_id derive, const tokens& input) {
-  derive_input d;
-  syntax_error error;
-  if (!parse_derive_input(input, d, error)) return stopped(unwrap_message(error));
-  const model m = build_model(input, d);
+expansion generate(derive_id derive, const model& m) {
   // clang-format off
   switch (derive) {
 #define VARLO_DERIVE(id, name, dispatcher, generator) \
@@ -39,6 +33,20 @@ expansion expand(derive_id derive, const tokens& input) {
   }
   // clang-format on
   return stopped(std::string(internal_error) + "unknown derive");
+}
+
+}  // namespace
+
+expansion expand(derive_id derive, const tokens& input) {
+  derive_input d;
+  syntax_error error;
+  if (!parse_derive_input(input, d, error)) return stopped(unwrap_message(error));
+  text_arena texts;
+  const model m = build_model(input, d, texts);
+  expansion e = generate(derive, m);
+  // The chunks move with the arena, so the views into them stay valid.
+  e.texts = std::move(texts);
+  return e;
 }
 
 }  // namespace varlo

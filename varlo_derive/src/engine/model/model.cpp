@@ -8,10 +8,10 @@ namespace varlo {
 
 namespace {
 
-token make_accessor(std::size_t position) {
+token make_accessor(std::size_t position, text_arena& texts) {
   token t;
   t.kind = token_kind::literal;
-  t.text = std::to_string(position);
+  t.text = texts.join({decimal(position).view()});
   return t;
 }
 
@@ -29,11 +29,11 @@ array_length length_of(const tokens& in, const type_shape& shape) {
   return out;
 }
 
-field_model model_field(const tokens& in, const field& f, std::size_t position) {
+field_model model_field(const tokens& in, const field& f, std::size_t position, text_arena& texts) {
   field_model out;
   out.syntax = &f;
-  out.accessor = f.name ? tokens{in[*f.name]} : tokens{make_accessor(position)};
-  out.ctx = custom_ctx(in, f);
+  out.accessor = f.name ? in[*f.name] : make_accessor(position, texts);
+  out.ctx = custom_ctx(in, f, texts);
   out.type = f.type;
   out.shape = classify_type(in, f.type);
   out.length = length_of(in, out.shape);
@@ -60,14 +60,14 @@ std::vector<std::string_view> lifetime_names(const tokens& in) {
 
 }  // namespace
 
-model build_model(const tokens& in, const derive_input& d) {
-  model m{in, d.name, d.gen, d.kind, {}, lifetime_names(in), {}};
+model build_model(const tokens& in, const derive_input& d, text_arena& texts) {
+  model m{in, texts, d.name, d.gen, d.kind, {}, lifetime_names(in), {}};
   m.fields.reserve(d.fields.size());
-  for (std::size_t i = 0; i < d.fields.size(); ++i) m.fields.push_back(model_field(in, d.fields[i], i));
+  for (std::size_t i = 0; i < d.fields.size(); ++i) m.fields.push_back(model_field(in, d.fields[i], i, texts));
   token ctx;
   ctx.kind = token_kind::ident;
   ctx.text = "ctx";
-  m.ctx_ident.push_back(std::move(ctx));
+  m.ctx_ident.push_back(ctx);
   m.packed = is_packed(in, d);
   return m;
 }
@@ -83,13 +83,13 @@ bool declares_lifetime(const model& m, std::string_view name) {
   });
 }
 
-std::string fresh_lifetime(const model& m, std::string_view base) {
+std::string_view fresh_lifetime(const model& m, std::string_view base) {
   const auto used = [&](std::string_view name) {
     return std::binary_search(m.lifetimes.begin(), m.lifetimes.end(), name);
   };
   std::string name(base);
   for (std::size_t n = 1; used(name); ++n) name = std::string(base) + std::to_string(n);
-  return "'" + name;
+  return m.texts.join({"'", name});
 }
 
 std::string unwrap_message(const syntax_error& error) {

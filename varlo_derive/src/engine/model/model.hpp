@@ -24,7 +24,7 @@ struct array_length {
 
 struct field_model {
   const field* syntax = nullptr;
-  tokens accessor;                  // the name, or the position as an unsuffixed literal
+  token accessor;                   // the name, or the position as an unsuffixed literal
   std::optional<context_expr> ctx;  // the helper attribute's expression or error tokens
   range type;                       // as written
   type_shape shape;                 // of `type`
@@ -37,6 +37,7 @@ struct field_model {
 
 struct model {
   const tokens& in;
+  text_arena& texts;  // the text of the tokens and messages the derives make
   std::uint32_t name = 0;
   const generics& gen;
   data_kind kind = data_kind::named;
@@ -46,8 +47,9 @@ struct model {
   bool packed = false;                      // `#[repr(packed)]`: no reference to a field may be taken
 };
 
-// The model of a parsed declaration; `in` and `d` must outlive it.
-model build_model(const tokens& in, const derive_input& d);
+// The model of a parsed declaration; `in`, `d` and `texts`, which receives the text it makes, must
+// outlive it.
+model build_model(const tokens& in, const derive_input& d, text_arena& texts);
 
 // The tokens a derive passes as the field's context: its own expression or error tokens, or `ctx`.
 inline token_span context_of(const model& m, const field_model& f) {
@@ -57,8 +59,9 @@ inline token_span context_of(const model& m, const field_model& f) {
 bool has_type_params(const generics& g);
 bool declares_lifetime(const model& m, std::string_view name);
 
-// A lifetime ("'x", "'x1", ...) that no lifetime anywhere in the declaration is named.
-std::string fresh_lifetime(const model& m, std::string_view base);
+// A lifetime ("'x", "'x1", ...) that no lifetime anywhere in the declaration is named, kept in
+// `m.texts`.
+std::string_view fresh_lifetime(const model& m, std::string_view base);
 
 // The stop message of a reader error that a derive does not expect.
 std::string unwrap_message(const syntax_error& error);

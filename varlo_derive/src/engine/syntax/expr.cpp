@@ -91,7 +91,7 @@ bool skip_cast_type(cursor& c) {
 
 // What a keyword or a path starts in operand position, consumed.
 bool scan_word(cursor& c, scan_state& s) {
-  const std::string word = peek(c)->text;
+  const std::string_view word = peek(c)->text;
   s.struct_ok = false;
   if (word == "if" || word == "while" || word == "match") {
     s.frames.push_back(word == "if");

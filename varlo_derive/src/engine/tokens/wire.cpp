@@ -30,11 +30,11 @@ bool read_u32(wire_reader& r, std::uint32_t& v) {
   return true;
 }
 
-// A length-prefixed, non-empty byte string.
-bool read_text(wire_reader& r, std::string& s) {
+// A length-prefixed, non-empty byte string, viewed where it lies in the buffer.
+bool read_text(wire_reader& r, std::string_view& s) {
   std::uint32_t len = 0;
   if (!read_u32(r, len) || len == 0 || r.bytes.size() - r.pos < len) return false;
-  s.assign(reinterpret_cast<const char*>(r.bytes.data() + r.pos), len);
+  s = std::string_view(reinterpret_cast<const char*>(r.bytes.data() + r.pos), len);
   r.pos += len;
   return true;
 }
@@ -213,7 +213,7 @@ bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, std::string&
       }
       default: return malformed(error, at, "unknown record tag " + std::to_string(tag));
     }
-    out.push_back(std::move(t));
+    out.push_back(t);
   }
   if (!open.empty()) return malformed(error, bytes.size(), "unclosed group");
   return true;

@@ -27,7 +27,8 @@
 
 namespace varlo {
 
-// Decodes input records; fails on a truncated or malformed buffer. Groups may nest to any depth:
+// Decodes input records, each token's text a view into `bytes`, which must outlive the tokens;
+// fails on a truncated or malformed buffer. Groups may nest to any depth:
 // the reader, not the decoder, stops past its limit with an error at the offending group.
 bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, std::string& error);
 

@@ -1,7 +1,5 @@
 #include "model/model.hpp"
 
-#include <algorithm>
-
 #include "model/packed.hpp"
 
 namespace varlo {
@@ -45,23 +43,34 @@ field_model model_field(const tokens& in, const field& f, std::size_t position, 
   return out;
 }
 
-// The names of all lifetimes the declaration writes, sorted and unique, so a fresh name is found
-// without rescanning the tokens per candidate.
+// The names of all lifetimes the declaration writes, anywhere in it.
 std::vector<std::string_view> lifetime_names(const tokens& in) {
   std::vector<std::string_view> names;
   for (std::size_t i = 0; i + 1 < in.size(); ++i) {
     if (is_punct(in[i], '\'') && in[i].joint && in[i + 1].kind == token_kind::ident)
       names.push_back(unraw(in[i + 1].text));
   }
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
+}
+
+// The n in `name` when it is fresh_lifetime's candidate n for `base` (`base` for 0, else `base`
+// and n in decimal) and n <= `most`, else a number past `most`.
+std::size_t candidate_number(std::string_view name, std::string_view base, std::size_t most) {
+  if (!name.starts_with(base)) return most + 1;
+  const std::string_view digits = name.substr(base.size());
+  if (!digits.empty() && digits[0] == '0') return most + 1;
+  std::size_t n = 0;
+  for (const char c : digits) {
+    if (!is_digit(c) || n > most) return most + 1;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return n;
 }
 
 }  // namespace
 
 model build_model(const tokens& in, const derive_input& d, text_arena& texts) {
-  model m{in, texts, d.name, d.gen, d.kind, {}, lifetime_names(in), {}};
+  model m{in, texts, d.name, d.gen, d.kind, {}, {}};
   m.fields.reserve(d.fields.size());
   for (std::size_t i = 0; i < d.fields.size(); ++i) m.fields.push_back(model_field(in, d.fields[i], i, texts));
   token ctx;
@@ -73,23 +82,30 @@ model build_model(const tokens& in, const derive_input& d, text_arena& texts) {
 }
 
 bool has_type_params(const generics& g) {
-  return std::any_of(g.params.begin(), g.params.end(),
-                     [](const generic_param& p) { return p.kind == param_kind::type; });
+  for (const generic_param& p : g.params) {
+    if (p.kind == param_kind::type) return true;
+  }
+  return false;
 }
 
 bool declares_lifetime(const model& m, std::string_view name) {
-  return std::any_of(m.gen.params.begin(), m.gen.params.end(), [&](const generic_param& p) {
-    return p.kind == param_kind::lifetime && lifetime_name(m.in, p.name) == name;
-  });
+  for (const generic_param& p : m.gen.params) {
+    if (p.kind == param_kind::lifetime && lifetime_name(m.in, p.name) == name) return true;
+  }
+  return false;
 }
 
 std::string_view fresh_lifetime(const model& m, std::string_view base) {
-  const auto used = [&](std::string_view name) {
-    return std::binary_search(m.lifetimes.begin(), m.lifetimes.end(), name);
-  };
-  std::string name(base);
-  for (std::size_t n = 1; used(name); ++n) name = std::string(base) + std::to_string(n);
-  return m.texts.join({"'", name});
+  // Of the first names.size() + 1 candidates one is free: one pass marks those taken.
+  const std::vector<std::string_view> names = lifetime_names(m.in);
+  std::vector<bool> taken(names.size() + 1, false);
+  for (const std::string_view name : names) {
+    const std::size_t n = candidate_number(name, base, names.size());
+    if (n <= names.size()) taken[n] = true;
+  }
+  std::size_t n = 0;
+  while (taken[n]) ++n;
+  return n == 0 ? m.texts.join({"'", base}) : m.texts.join({"'", base, decimal(n).view()});
 }
 
 std::string unwrap_message(const syntax_error& error) {

@@ -42,9 +42,8 @@ struct model {
   const generics& gen;
   data_kind kind = data_kind::named;
   std::vector<field_model> fields;
-  std::vector<std::string_view> lifetimes;  // every lifetime name written in the declaration, sorted
-  tokens ctx_ident;                         // the default context, the method's `ctx` parameter
-  bool packed = false;                      // `#[repr(packed)]`: no reference to a field may be taken
+  tokens ctx_ident;     // the default context, the method's `ctx` parameter
+  bool packed = false;  // `#[repr(packed)]`: no reference to a field may be taken
 };
 
 // The model of a parsed declaration; `in`, `d` and `texts`, which receives the text it makes, must

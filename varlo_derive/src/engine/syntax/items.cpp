@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <limits>
 
 #include "syntax/cursor.hpp"
@@ -183,8 +182,8 @@ bool locate_adt(cursor& c, derive_input& out) {
 
 bool parse_derive_input(const tokens& in, derive_input& out, syntax_error& error) {
   out = derive_input{};
-  const auto end =
-      static_cast<std::uint32_t>(std::min<std::size_t>(in.size(), std::numeric_limits<std::uint32_t>::max() - 1));
+  const std::size_t most = std::numeric_limits<std::uint32_t>::max() - 1;
+  const auto end = static_cast<std::uint32_t>(in.size() < most ? in.size() : most);
   if (!check_groups(in, range{0, end}, 0, true, error)) return false;
   cursor c{in, 0, end, {}};
   bool ok = locate_attrs(c, &out.attrs);

@@ -58,7 +58,8 @@ inline void run_source(const std::uint8_t* data, std::size_t size) {
     // The plain printer's text must lex back, or the compiler could not take the impls either.
     // The impls nest a few groups deeper than the declaration, which the compiler takes but the
     // lexer, whose limit is the reader's, does not: past it, only the refusal's reason is checked.
-    const std::string text = varlo::print_tokens(e.items);
+    std::string text;
+    varlo::print_tokens(e.items, text);
     varlo::tokens again;
     std::size_t visible = 0;  // an invisible group prints its content alone
     unsigned depth = 0, deepest = 0;

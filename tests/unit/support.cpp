@@ -45,6 +45,12 @@ text_arena& test_texts() {
   return texts;
 }
 
+std::string print_tokens(token_span toks) {
+  std::string out;
+  print_tokens(toks, out);
+  return out;
+}
+
 bool same_tokens(token_span a, token_span b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

@@ -162,7 +162,8 @@ void check_tokens(const std::string& file, std::string_view src, const tokens& t
     const varlo::text_position p = varlo::position_of(src, offsets[at]);
     const std::string keyword(t.text);
     const std::string name(toks[i + 1].text);
-    std::printf("%s:%u: %s %s: %s%s\n", file.c_str(), p.line, keyword.c_str(), name.c_str(), error.message.c_str(),
+    const std::string message(error.message);
+    std::printf("%s:%u: %s %s: %s%s\n", file.c_str(), p.line, keyword.c_str(), name.c_str(), message.c_str(),
                 ctx == context::macro_input ? " (in macro input)" : "");
   }
 }

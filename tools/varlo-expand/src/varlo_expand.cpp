@@ -193,7 +193,8 @@ int main(int argc, char** argv) {
     for (derive_id derive : item.derives) {
       const varlo::expansion result = varlo::expand(derive, declaration);
       if (result.stop) {
-        std::fprintf(stderr, "error: %s\n", result.stop->c_str());
+        const std::string message(*result.stop);
+        std::fprintf(stderr, "error: %s\n", message.c_str());
         stopped = true;
         continue;
       }

@@ -13,7 +13,7 @@ token make_accessor(std::size_t position, text_arena& texts) {
   return t;
 }
 
-array_length length_of(const tokens& in, const type_shape& shape) {
+array_length length_of(const tokens& in, const type_shape& shape, text_arena& texts) {
   array_length out;
   if (shape.kind != type_kind::array) return out;
   const range length = shape.length;
@@ -22,7 +22,7 @@ array_length length_of(const tokens& in, const type_shape& shape) {
   syntax_error error;
   if (!integer_literal_value(in[length.begin], length.begin, out.value, error)) {
     out.literal = false;
-    out.reader_error = unwrap_message(error);
+    out.reader_error = unwrap_message(error, texts);
   }
   return out;
 }
@@ -34,10 +34,10 @@ field_model model_field(const tokens& in, const field& f, std::size_t position, 
   out.ctx = custom_ctx(in, f, texts);
   out.type = f.type;
   out.shape = classify_type(in, f.type);
-  out.length = length_of(in, out.shape);
+  out.length = length_of(in, out.shape, texts);
   out.bare_type = strip_invisible(in, f.type);
   out.bare_shape = classify_type(in, out.bare_type);
-  out.bare_length = length_of(in, out.bare_shape);
+  out.bare_length = length_of(in, out.bare_shape, texts);
   out.slice_reference =
       out.bare_shape.kind == type_kind::reference && classify_type(in, out.bare_shape.inner).kind == type_kind::slice;
   return out;
@@ -108,8 +108,8 @@ std::string_view fresh_lifetime(const model& m, std::string_view base) {
   return n == 0 ? m.texts.join({"'", base}) : m.texts.join({"'", base, decimal(n).view()});
 }
 
-std::string unwrap_message(const syntax_error& error) {
-  return "called `Result::unwrap()` on an `Err` value: " + error.message;
+std::string_view unwrap_message(const syntax_error& error, text_arena& texts) {
+  return texts.join({"called `Result::unwrap()` on an `Err` value: ", error.message});
 }
 
 }  // namespace varlo

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,11 +14,11 @@
 namespace varlo {
 
 // An array type's length: a bare integer literal with its value, or why it is not one (a literal
-// too large for a machine word gives the reader's error).
+// too large for a machine word gives the reader's error, kept in the model's texts).
 struct array_length {
   bool literal = false;
   std::uint64_t value = 0;
-  std::optional<std::string> reader_error;
+  std::optional<std::string_view> reader_error;
 };
 
 struct field_model {
@@ -62,7 +61,7 @@ bool declares_lifetime(const model& m, std::string_view name);
 // `m.texts`.
 std::string_view fresh_lifetime(const model& m, std::string_view base);
 
-// The stop message of a reader error that a derive does not expect.
-std::string unwrap_message(const syntax_error& error);
+// The stop message of a reader error that a derive does not expect, kept in `texts`.
+std::string_view unwrap_message(const syntax_error& error, text_arena& texts);
 
 }  // namespace varlo

@@ -39,9 +39,9 @@ bool read_text(wire_reader& r, std::string_view& s) {
   return true;
 }
 
-bool malformed(std::string& error, std::size_t offset, std::string_view what) {
-  error = "malformed token buffer at byte " + std::to_string(offset) + ": ";
-  error += what;
+bool malformed(std::string_view& error, text_arena& texts, std::size_t offset, std::string_view what,
+               std::string_view detail = {}) {
+  error = texts.join({"malformed token buffer at byte ", decimal(offset).view(), ": ", what, detail});
   return false;
 }
 
@@ -152,14 +152,19 @@ void put_run(std::vector<std::uint8_t>& w, const tokens& out, std::size_t begin,
   while (text_end > begin && out[text_end - 1].kind == token_kind::punct && out[text_end - 1].joint) --text_end;
   if (text_end > begin) {
     put_u8(w, tag_text);
-    put_text(w, print_tokens(token_span(out).subspan(begin, text_end - begin)));
+    // The text is printed in place, after its length's room.
+    const std::size_t length_at = w.size();
+    put_u32(w, 0);
+    print_tokens(token_span(out).subspan(begin, text_end - begin), w);
+    const auto length = static_cast<std::uint32_t>(w.size() - length_at - 4);
+    for (int i = 0; i < 4; ++i) w[length_at + i] = std::uint8_t(length >> (8 * i));
   }
   for (std::size_t i = text_end; i < end; ++i) put_made(w, out[i], call_site);
 }
 
 }  // namespace
 
-bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, std::string& error) {
+bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, text_arena& texts, std::string_view& error) {
   out.clear();
   out.reserve(bytes.size() / 8);
   std::vector<std::uint32_t> open;
@@ -168,7 +173,7 @@ bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, std::string&
     const std::size_t at = r.pos;
     // Sources are u32 with call_site reserved, and jumps are i32.
     if (out.size() >= std::size_t(std::numeric_limits<std::int32_t>::max())) {
-      return malformed(error, at, "too many tokens");
+      return malformed(error, texts, at, "too many tokens");
     }
     std::uint8_t tag = 0;
     read_u8(r, tag);
@@ -177,15 +182,15 @@ bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, std::string&
     switch (tag) {
       case tag_open: {
         std::uint8_t d = 0;
-        if (!read_u8(r, d)) return malformed(error, at, "truncated group open");
-        if (d > std::uint8_t(delimiter::none)) return malformed(error, at, "unknown delimiter");
+        if (!read_u8(r, d)) return malformed(error, texts, at, "truncated group open");
+        if (d > std::uint8_t(delimiter::none)) return malformed(error, texts, at, "unknown delimiter");
         t.kind = token_kind::open;
         t.delim = delimiter(d);
         open.push_back(t.source);
         break;
       }
       case tag_close: {
-        if (open.empty()) return malformed(error, at, "group close without an open");
+        if (open.empty()) return malformed(error, texts, at, "group close without an open");
         token& o = out[open.back()];
         open.pop_back();
         const auto distance = static_cast<std::int32_t>(t.source - o.source);
@@ -197,25 +202,25 @@ bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, std::string&
       }
       case tag_ident:
       case tag_literal:
-        if (!read_text(r, t.text)) return malformed(error, at, "truncated or empty token text");
+        if (!read_text(r, t.text)) return malformed(error, texts, at, "truncated or empty token text");
         t.kind = tag == tag_ident ? token_kind::ident : token_kind::literal;
         break;
       case tag_punct: {
         std::uint8_t c = 0;
         std::uint8_t joint = 0;
-        if (!read_u8(r, c) || !read_u8(r, joint)) return malformed(error, at, "truncated punct");
-        if (!is_punct_char(char(c))) return malformed(error, at, "unknown punct character");
-        if (joint > 1) return malformed(error, at, "bad punct spacing");
+        if (!read_u8(r, c) || !read_u8(r, joint)) return malformed(error, texts, at, "truncated punct");
+        if (!is_punct_char(char(c))) return malformed(error, texts, at, "unknown punct character");
+        if (joint > 1) return malformed(error, texts, at, "bad punct spacing");
         t.kind = token_kind::punct;
         t.ch = char(c);
         t.joint = joint == 1;
         break;
       }
-      default: return malformed(error, at, "unknown record tag " + std::to_string(tag));
+      default: return malformed(error, texts, at, "unknown record tag ", decimal(tag).view());
     }
     out.push_back(t);
   }
-  if (!open.empty()) return malformed(error, bytes.size(), "unclosed group");
+  if (!open.empty()) return malformed(error, texts, bytes.size(), "unclosed group");
   return true;
 }
 

@@ -98,10 +98,10 @@ bool declares_lifetime(const model& m, std::string_view name) {
 std::string_view fresh_lifetime(const model& m, std::string_view base) {
   // Of the first names.size() + 1 candidates one is free: one pass marks those taken.
   const std::vector<std::string_view> names = lifetime_names(m.in);
-  std::vector<bool> taken(names.size() + 1, false);
+  std::vector<std::uint8_t> taken(names.size() + 1, 0);
   for (const std::string_view name : names) {
     const std::size_t n = candidate_number(name, base, names.size());
-    if (n <= names.size()) taken[n] = true;
+    if (n <= names.size()) taken[n] = 1;
   }
   std::size_t n = 0;
   while (taken[n]) ++n;

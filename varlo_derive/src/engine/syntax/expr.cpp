@@ -11,11 +11,11 @@ constexpr std::string_view binary_ops[] = {"<<=", ">>=", "..=", "&&", "||", "=="
                                            "+=",  "-=",  "*=",  "/=", "%=", "^=", "&=", "|=", "..", "<",  ">",
                                            "=",   "+",   "-",   "*",  "/",  "%",  "^",  "&",  "|"};
 
-// Where the scan stands: the constructs waiting for their block (true for an `if`), whether an
+// Where the scan stands: the constructs waiting for their block (1 for an `if`), whether an
 // operand comes next, whether the last operand may take a struct literal's braces, and whether a
 // `return` lifted the rule that a "{" in a condition is its block.
 struct scan_state {
-  std::vector<bool> frames;
+  std::vector<std::uint8_t> frames;  // bytes: a vector<bool> would cost the engine's build more
   bool operand = true;
   bool struct_ok = false;
   bool free = false;

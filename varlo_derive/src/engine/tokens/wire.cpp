@@ -105,7 +105,7 @@ bool same_token(const token& a, const token& b) {
 // an input source precede each position.
 struct output_shape {
   std::vector<std::uint32_t> close_of;  // for an open: index of its close, or out.size()
-  std::vector<bool> dropped;            // an unmatched close
+  std::vector<std::uint8_t> dropped;    // 1 for an unmatched close
   std::vector<std::uint32_t> sourced_before;
 };
 
@@ -113,7 +113,7 @@ output_shape shape_of(const tokens& out, const tokens& in) {
   output_shape l;
   const std::size_t n = out.size();
   l.close_of.assign(n, static_cast<std::uint32_t>(n));
-  l.dropped.assign(n, false);
+  l.dropped.assign(n, 0);
   l.sourced_before.assign(n + 1, 0);
   std::vector<std::uint32_t> open;
   for (std::size_t i = 0; i < n; ++i) {
@@ -123,7 +123,7 @@ output_shape shape_of(const tokens& out, const tokens& in) {
       open.push_back(static_cast<std::uint32_t>(i));
     } else if (t.kind == token_kind::close) {
       if (open.empty()) {
-        l.dropped[i] = true;
+        l.dropped[i] = 1;
       } else {
         l.close_of[open.back()] = static_cast<std::uint32_t>(i);
         open.pop_back();

@@ -68,8 +68,9 @@ int main(int argc, char** argv) {
   const std::string src((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   varlo::tokens all;
+  varlo::text_arena texts;
   varlo::lex_error error;
-  if (!varlo::lex(src, all, error)) {
+  if (!varlo::lex(src, all, texts, error)) {
     std::fprintf(stderr, "lex error at %u: %s\n", error.offset, error.message.c_str());
     return 1;
   }
@@ -85,14 +86,15 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
       auto t0 = std::chrono::steady_clock::now();
       varlo::tokens in;
-      std::string message;
-      varlo::decode_input(records, in, message);
+      varlo::text_arena input_texts;
+      std::string_view message;
+      varlo::decode_input(records, in, input_texts, message);
       best[0] = std::min(best[0], ms_since(t0));
       t0 = std::chrono::steady_clock::now();
       const varlo::expansion e = varlo::expand(row.id, in);
       best[1] = std::min(best[1], ms_since(t0));
       if (e.stop) {
-        std::fprintf(stderr, "%s stopped: %s\n", name.c_str(), e.stop->c_str());
+        std::fprintf(stderr, "%s stopped: %.*s\n", name.c_str(), int(e.stop->size()), e.stop->data());
         return 1;
       }
       t0 = std::chrono::steady_clock::now();

@@ -130,8 +130,9 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
   std::mt19937 random(seed);
   const std::string src(reinterpret_cast<const char*>(data), size);
   lexed l;
+  varlo::text_arena texts;
   varlo::lex_error error;
-  if (random() % 16 == 0 || !varlo::lex(src, l.toks, error, &l.offsets) || l.toks.empty() ||
+  if (random() % 16 == 0 || !varlo::lex(src, l.toks, texts, error, &l.offsets) || l.toks.empty() ||
       l.toks[0].kind == varlo::token_kind::close) {
     return LLVMFuzzerMutate(data, size, max_size);
   }

@@ -43,8 +43,9 @@ inline void run_source(const std::uint8_t* data, std::size_t size) {
   const std::string_view src(reinterpret_cast<const char*>(data), size);
   if (!is_utf8(src)) return;
   varlo::tokens in;
+  varlo::text_arena texts;
   varlo::lex_error error;
-  if (!varlo::lex(src, in, error)) return;
+  if (!varlo::lex(src, in, texts, error)) return;
   constexpr varlo::derive_id derives[] = {varlo::derive_id::pread, varlo::derive_id::pwrite,
                                           varlo::derive_id::size_with, varlo::derive_id::ioread,
                                           varlo::derive_id::iowrite};
@@ -57,7 +58,8 @@ inline void run_source(const std::uint8_t* data, std::size_t size) {
     // The plain printer's text must lex back, or the compiler could not take the impls either.
     // The impls nest a few groups deeper than the declaration, which the compiler takes but the
     // lexer, whose limit is the reader's, does not: past it, only the refusal's reason is checked.
-    const std::string text = varlo::print_tokens(e.items);
+    std::string text;
+    varlo::print_tokens(e.items, text);
     varlo::tokens again;
     std::size_t visible = 0;  // an invisible group prints its content alone
     unsigned depth = 0, deepest = 0;
@@ -70,10 +72,10 @@ inline void run_source(const std::uint8_t* data, std::size_t size) {
       }
     }
     if (deepest > varlo::max_depth) {
-      require(!varlo::lex(text, again, error) && error.message == "delimiters nested too deeply");
+      require(!varlo::lex(text, again, texts, error) && error.message == "delimiters nested too deeply");
       continue;
     }
-    require(varlo::lex(text, again, error));
+    require(varlo::lex(text, again, texts, error));
     require(again.size() == visible);
     (void)varlo::print_pretty(e.items);
     (void)varlo::encode_output(e.items, in);

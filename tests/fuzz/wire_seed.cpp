@@ -27,8 +27,9 @@ int main(int argc, char** argv) {
   std::ifstream in(argv[2], std::ios::binary);
   const std::string src((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   varlo::tokens toks;
+  varlo::text_arena texts;
   varlo::lex_error error;
-  if (!varlo::lex(src, toks, error)) {
+  if (!varlo::lex(src, toks, texts, error)) {
     std::fprintf(stderr, "%s: %s\n", argv[2], error.message.c_str());
     return 1;
   }

@@ -19,7 +19,7 @@ std::string spelling(const token& t) {
     case token_kind::open: return std::string(1, open_char(t.delim));
     case token_kind::close: return std::string(1, close_char(t.delim));
     case token_kind::punct: return std::string(1, t.ch);
-    default: return t.text;
+    default: return std::string(t.text);
   }
 }
 
@@ -34,7 +34,7 @@ attr_result read_attr(const std::string& attr) {
   derive_input d;
   syntax_error error;
   EXPECT_TRUE(parse_derive_input(r.in, d, error)) << attr << ": " << error.message;
-  if (d.fields.size() == 1) r.ctx = custom_ctx(r.in, d.fields[0]);
+  if (d.fields.size() == 1) r.ctx = custom_ctx(r.in, d.fields[0], test_texts());
   return r;
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support.hpp"
+
 namespace varlo {
 namespace {
 
@@ -21,7 +23,7 @@ std::string render(const tokens& toks) {
     if (i > 0 && !(toks[i - 1].kind == token_kind::punct && toks[i - 1].joint)) s += ' ';
     switch (t.kind) {
       case token_kind::ident: s += t.text; break;
-      case token_kind::literal: s += "L:" + t.text; break;
+      case token_kind::literal: s += "L:" + std::string(t.text); break;
       case token_kind::punct: s += t.ch; break;
       case token_kind::open: s += "({[ "[static_cast<int>(t.delim)]; break;
       case token_kind::close: s += ")}] "[static_cast<int>(t.delim)]; break;
@@ -33,7 +35,7 @@ std::string render(const tokens& toks) {
 std::string lex_rendered(std::string_view src) {
   tokens out;
   lex_error error;
-  if (!lex(src, out, error)) return "error at " + std::to_string(error.offset) + ": " + error.message;
+  if (!lex(src, out, test_texts(), error)) return "error at " + std::to_string(error.offset) + ": " + error.message;
   return render(out);
 }
 
@@ -113,7 +115,7 @@ TEST(lexer, punct_is_joint_iff_a_punct_char_follows) {
   });
   tokens out;
   lex_error error;
-  ASSERT_TRUE(lex("<<=", out, error));
+  ASSERT_TRUE(lex("<<=", out, test_texts(), error));
   EXPECT_TRUE(out[0].joint);
   EXPECT_TRUE(out[1].joint);
   EXPECT_FALSE(out[2].joint);
@@ -137,7 +139,7 @@ TEST(lexer, comments_vanish_and_doc_comments_become_attributes) {
 TEST(lexer, groups_know_their_partner) {
   tokens out;
   lex_error error;
-  ASSERT_TRUE(lex("a ( [ ] { x } ) /// d\n", out, error));
+  ASSERT_TRUE(lex("a ( [ ] { x } ) /// d\n", out, test_texts(), error));
   ASSERT_EQ(render(out), "a ( [ ] { x } ) # [ doc = L:\" d\" ]");
   for (std::size_t i = 0; i < out.size(); ++i) {
     const token& t = out[i];
@@ -157,13 +159,13 @@ TEST(lexer, appends_with_sources_and_offsets) {
   tokens out(2);
   std::vector<std::uint32_t> offsets = {7, 7};
   lex_error error;
-  ASSERT_TRUE(lex("ab  'c\n/// d", out, error, &offsets));
+  ASSERT_TRUE(lex("ab  'c\n/// d", out, test_texts(), error, &offsets));
   ASSERT_EQ(out.size(), 11u);
   for (std::uint32_t i = 2; i < out.size(); ++i) EXPECT_EQ(out[i].source, i);
   EXPECT_EQ(offsets, (std::vector<std::uint32_t>{7, 7, 0, 4, 5, 7, 7, 7, 7, 7, 7}));
 
   // A failure leaves both vectors as they were.
-  EXPECT_FALSE(lex("x \"open", out, error, &offsets));
+  EXPECT_FALSE(lex("x \"open", out, test_texts(), error, &offsets));
   EXPECT_EQ(out.size(), 11u);
   EXPECT_EQ(offsets.size(), 11u);
 }
@@ -226,7 +228,7 @@ TEST(lexer, errors_name_the_offending_place) {
   for (const error_case& c : cases) {
     tokens out;
     lex_error error;
-    EXPECT_FALSE(lex(c.src, out, error)) << c.src;
+    EXPECT_FALSE(lex(c.src, out, test_texts(), error)) << c.src;
     EXPECT_EQ(error.offset, c.offset) << c.src << ": " << error.message;
     EXPECT_NE(error.message.find(c.message_part), std::string::npos) << c.src << ": " << error.message;
     EXPECT_TRUE(out.empty()) << c.src;
@@ -238,13 +240,13 @@ TEST(lexer, nesting_is_limited) {
   const std::string deep = std::string(max_depth + 1, '[') + std::string(max_depth + 1, ']');
   tokens out;
   lex_error error;
-  EXPECT_TRUE(lex(ok, out, error));
+  EXPECT_TRUE(lex(ok, out, test_texts(), error));
   out.clear();
-  EXPECT_FALSE(lex(deep, out, error));
+  EXPECT_FALSE(lex(deep, out, test_texts(), error));
   EXPECT_EQ(error.offset, max_depth);
   // A doc comment is a bracket group too.
   out.clear();
-  EXPECT_FALSE(lex(std::string(max_depth, '(') + "/// d\n" + std::string(max_depth, ')'), out, error));
+  EXPECT_FALSE(lex(std::string(max_depth, '(') + "/// d\n" + std::string(max_depth, ')'), out, test_texts(), error));
 }
 
 TEST(lexer, positions_count_lines_and_characters) {
@@ -274,7 +276,7 @@ TEST(lexer, any_input_gives_a_tree_or_an_error) {
     tokens out;
     std::vector<std::uint32_t> offsets;
     lex_error error;
-    if (!lex(src, out, error, &offsets)) {
+    if (!lex(src, out, test_texts(), error, &offsets)) {
       ASSERT_LE(error.offset, src.size()) << src;
       ASSERT_FALSE(error.message.empty()) << src;
       ASSERT_TRUE(out.empty()) << src;

@@ -34,7 +34,7 @@ TEST(pieces, generics_and_where_clauses) {
     derive_input d;
     syntax_error error;
     ASSERT_TRUE(parse_derive_input(in, d, error)) << c.source << ": " << error.message;
-    const model m = build_model(in, d);
+    const model m = build_model(in, d, test_texts());
     EXPECT_TOKENS(declared_generics(m), c.generics) << c.source;
     EXPECT_TOKENS(type_args(m), c.args) << c.source;
     EXPECT_TOKENS(bounded_where(m, lex_ok("B")), c.where) << c.source;
@@ -58,7 +58,7 @@ TEST(pieces, borrowed_lifetime_avoids_the_declared_one) {
     derive_input d;
     syntax_error error;
     ASSERT_TRUE(parse_derive_input(in, d, error)) << c.source;
-    EXPECT_EQ(borrow_lifetime(build_model(in, d)), c.lifetime) << c.source;
+    EXPECT_EQ(borrow_lifetime(build_model(in, d, test_texts())), c.lifetime) << c.source;
   }
 }
 

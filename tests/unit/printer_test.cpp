@@ -22,10 +22,10 @@ token punct(char c, bool joint = false) {
   return t;
 }
 
-token word(token_kind kind, std::string text) {
+token word(token_kind kind, std::string_view text) {
   token t;
   t.kind = kind;
-  t.text = std::move(text);
+  t.text = test_texts().join({text});
   return t;
 }
 
@@ -39,7 +39,7 @@ token delim(token_kind kind, delimiter d) {
 bool relexes_same(const std::string& text, token_span original) {
   tokens again;
   lex_error error;
-  return lex(text, again, error) && same_tokens(again, original);
+  return lex(text, again, test_texts(), error) && same_tokens(again, original);
 }
 
 TEST(printer, compact_text_keeps_each_token_apart) {
@@ -89,7 +89,7 @@ TEST(printer, joint_slash_never_opens_a_comment) {
   for (const std::string& text : {print_tokens(toks), print_pretty(toks)}) {
     tokens again;
     lex_error error;
-    ASSERT_TRUE(lex(text, again, error)) << text;
+    ASSERT_TRUE(lex(text, again, test_texts(), error)) << text;
     ASSERT_EQ(again.size(), 4u) << text;
   }
 }

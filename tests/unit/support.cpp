@@ -11,7 +11,7 @@ namespace {
 
 bool lex_text(std::string_view src, tokens& out, std::string& message) {
   lex_error error;
-  if (lex(src, out, error)) return true;
+  if (lex(src, out, test_texts(), error)) return true;
   const text_position p = position_of(src, error.offset);
   message = std::to_string(p.line) + ":" + std::to_string(p.column) + ": " + error.message;
   return false;
@@ -39,6 +39,17 @@ std::size_t find_run(token_span actual, token_span run, std::size_t from) {
 }
 
 }  // namespace
+
+text_arena& test_texts() {
+  static text_arena texts;
+  return texts;
+}
+
+std::string print_tokens(token_span toks) {
+  std::string out;
+  print_tokens(toks, out);
+  return out;
+}
 
 bool same_tokens(token_span a, token_span b) {
   if (a.size() != b.size()) return false;

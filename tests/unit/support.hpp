@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 #include "tokens/tokens.hpp"
@@ -14,7 +15,15 @@ namespace varlo {
 // into an operator, where it decides whether they do.
 bool same_tokens(token_span a, token_span b);
 
-// The tokens of `src`; a lexing error fails the current test, naming line and column, and gives none.
+// Where the tests keep the text of the tokens they lex or make: kept for the whole run, so that a
+// test may hold tokens as long as it likes.
+text_arena& test_texts();
+
+// The text of print_tokens as a string, for messages and comparisons.
+std::string print_tokens(token_span toks);
+
+// The tokens of `src`, their text in test_texts(); a lexing error fails the current test, naming
+// line and column, and gives none.
 tokens lex_ok(std::string_view src);
 
 // For EXPECT_PRED_FORMAT2: `actual` is the token sequence that `expected` lexes into. A mismatch

@@ -44,7 +44,7 @@ void expect_expr(const std::string& e) {
   ASSERT_TRUE(r.ok) << e << "\n  error: " << r.message;
   ASSERT_EQ(r.d.fields.size(), 1u) << e;
   EXPECT_TOKENS(slice(r.in, classify_type(r.in, r.d.fields[0].type).length), e);
-  const std::optional<context_expr> ctx = custom_ctx(r.in, r.d.fields[0]);
+  const std::optional<context_expr> ctx = custom_ctx(r.in, r.d.fields[0], test_texts());
   ASSERT_TRUE(ctx) << e;
   EXPECT_FALSE(ctx->malformed) << e << "\n  gave: " << print_tokens(ctx->toks);
   EXPECT_TOKENS(token_span(ctx->toks), e);

@@ -189,7 +189,7 @@ TEST(syntax, data_kinds_and_fields) {
       const field& f = r.d.fields[i];
       std::string want = c.fields[i];
       if (f.name) {
-        const std::string prefix = r.in[*f.name].text + ": ";
+        const std::string prefix = std::string(r.in[*f.name].text) + ": ";
         ASSERT_TRUE(want.starts_with(prefix)) << c.src << " field " << i;
         want = want.substr(prefix.size());
       }

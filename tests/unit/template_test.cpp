@@ -84,10 +84,32 @@ TEST(fresh_lifetime, avoids_every_name_in_a_wide_declaration) {
   derive_input d;
   syntax_error error;
   ASSERT_TRUE(parse_derive_input(in, d, error));
-  const model m = build_model(in, d);
+  const model m = build_model(in, d, test_texts());
   EXPECT_EQ(fresh_lifetime(m, "x"), "'x3000");
   EXPECT_EQ(fresh_lifetime(m, "b"), "'b3000");
   EXPECT_EQ(fresh_lifetime(m, "c"), "'c");
+}
+
+// Only the names the search would make count as taken: not a leading zero, not another base's
+// number, not digits past any count; a raw name is its plain one.
+TEST(fresh_lifetime, skips_exactly_the_candidates_taken) {
+  const struct {
+    const char* params;
+    const char* fresh;
+  } cases[] = {
+      {"'x, 'x01, 'x0, 'x2", "'x1"},
+      {"'x, 'r#x1, 'xx2", "'x2"},
+      {"'x, 'x1, 'x18446744073709551617, 'x99999999999999999999999", "'x2"},
+      {"'y, 'y1", "'x"},
+      {"'x1", "'x"},
+  };
+  for (const auto& c : cases) {
+    const tokens in = lex_ok(std::string("struct S<") + c.params + "> { a: u8 }");
+    derive_input d;
+    syntax_error error;
+    ASSERT_TRUE(parse_derive_input(in, d, error)) << c.params;
+    EXPECT_EQ(fresh_lifetime(build_model(in, d, test_texts()), "x"), c.fresh) << c.params;
+  }
 }
 
 }  // namespace

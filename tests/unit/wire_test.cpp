@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "expand/abi.h"
+#include "support.hpp"
 #include "tokens/printer.hpp"
 
 namespace varlo {
@@ -46,10 +47,15 @@ void in_literal(bytes& b, const std::string& s) {
   put_str(b, 4, s);
 }
 
+// The tokens of `b`, decoded from a copy in test_texts(), so that their text outlives `b`.
 tokens decode_ok(const bytes& b) {
+  const std::string_view kept =
+      test_texts().join({std::string_view(reinterpret_cast<const char*>(b.data()), b.size())});
   tokens out;
-  std::string error;
-  EXPECT_TRUE(decode_input(b, out, error)) << error;
+  std::string_view error;
+  EXPECT_TRUE(decode_input(std::span(reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size()), out,
+                           test_texts(), error))
+      << error;
   return out;
 }
 
@@ -133,8 +139,8 @@ TEST(decode_input, keeps_raw_identifiers_invisible_groups_and_odd_literals) {
 
 TEST(decode_input, empty_buffer_is_no_tokens) {
   tokens t(3);
-  std::string error;
-  EXPECT_TRUE(decode_input({}, t, error));
+  std::string_view error;
+  EXPECT_TRUE(decode_input({}, t, test_texts(), error));
   EXPECT_TRUE(t.empty());
 }
 
@@ -177,8 +183,8 @@ TEST(decode_input, rejects_malformed_buffers) {
   };
   for (const row& r : rows) {
     tokens t;
-    std::string error;
-    EXPECT_FALSE(decode_input(r.b, t, error)) << r.name;
+    std::string_view error;
+    EXPECT_FALSE(decode_input(r.b, t, test_texts(), error)) << r.name;
     EXPECT_NE(error.find("malformed token buffer"), std::string::npos) << r.name << ": " << error;
   }
 }
@@ -195,8 +201,8 @@ TEST(decode_input, any_nesting_depth_decodes) {
   };
   for (const unsigned depth : {max_depth, max_depth + 1, 100000u}) {
     tokens t;
-    std::string error;
-    EXPECT_TRUE(decode_input(nested(depth), t, error)) << depth << ": " << error;
+    std::string_view error;
+    EXPECT_TRUE(decode_input(nested(depth), t, test_texts(), error)) << depth << ": " << error;
     expect_well_formed(t);
     EXPECT_EQ(t.size(), 2 * depth + 1);
   }
@@ -221,9 +227,9 @@ TEST(decode_input, a_truncation_decodes_only_on_a_balanced_record_boundary) {
   for (std::size_t cut = 0; cut <= full.size(); ++cut) {
     const bytes prefix(full.begin(), full.begin() + std::ptrdiff_t(cut));
     tokens t;
-    std::string error;
+    std::string_view error;
     const bool expected = std::find(balanced.begin(), balanced.end(), cut) != balanced.end();
-    EXPECT_EQ(decode_input(prefix, t, error), expected) << "cut at " << cut << ": " << error;
+    EXPECT_EQ(decode_input(prefix, t, test_texts(), error), expected) << "cut at " << cut << ": " << error;
     if (expected) expect_well_formed(t);
   }
 }
@@ -237,8 +243,8 @@ TEST(decode_input, random_corruption_never_breaks_the_invariants) {
     for (int f = 0; f < flips; ++f) b[rng() % b.size()] = std::uint8_t(rng());
     if (rng() % 4 == 0) b.resize(rng() % b.size());
     tokens t;
-    std::string error;
-    if (decode_input(b, t, error)) {
+    std::string_view error;
+    if (decode_input(b, t, test_texts(), error)) {
       expect_well_formed(t);
     } else {
       EXPECT_FALSE(error.empty());
@@ -330,10 +336,10 @@ std::vector<std::string> texts(const bytes& w) {
   return out;
 }
 
-token made_ident(const std::string& s, std::uint32_t source = call_site) {
+token made_ident(std::string_view s, std::uint32_t source = call_site) {
   token t;
   t.kind = token_kind::ident;
-  t.text = s;
+  t.text = test_texts().join({s});
   t.source = source;
   return t;
 }
@@ -347,7 +353,7 @@ token made_punct(char c, bool joint = false, std::uint32_t source = call_site) {
   return t;
 }
 
-token made_literal(const std::string& s, std::uint32_t source = call_site) {
+token made_literal(std::string_view s, std::uint32_t source = call_site) {
   token t = made_ident(s, source);
   t.kind = token_kind::literal;
   return t;

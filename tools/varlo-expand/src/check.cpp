@@ -160,8 +160,11 @@ void check_tokens(const std::string& file, std::string_view src, const tokens& t
     if (ctx == context::macro_input) ++n.macro_refusals;
     const std::uint32_t at = error.first < declaration.size() ? begin + error.first : i;
     const varlo::text_position p = varlo::position_of(src, offsets[at]);
-    std::printf("%s:%u: %s %s: %s%s\n", file.c_str(), p.line, t.text.c_str(), toks[i + 1].text.c_str(),
-                error.message.c_str(), ctx == context::macro_input ? " (in macro input)" : "");
+    const std::string keyword(t.text);
+    const std::string name(toks[i + 1].text);
+    const std::string message(error.message);
+    std::printf("%s:%u: %s %s: %s%s\n", file.c_str(), p.line, keyword.c_str(), name.c_str(), message.c_str(),
+                ctx == context::macro_input ? " (in macro input)" : "");
   }
 }
 
@@ -179,9 +182,10 @@ int run_check(const std::vector<std::string>& paths) {
     }
     ++n.files;
     tokens toks;
+    varlo::text_arena texts;
     std::vector<std::uint32_t> offsets;
     varlo::lex_error error;
-    if (!varlo::lex(src, toks, error, &offsets)) {
+    if (!varlo::lex(src, toks, texts, error, &offsets)) {
       const varlo::text_position p = varlo::position_of(src, error.offset);
       std::printf("%s:%u: file: %s\n", file.c_str(), p.line, error.message.c_str());
       ++n.unlexed;

@@ -107,7 +107,7 @@ void emit(layout& l, const token& t, bool space) {
   } else if (space) {
     l.out += ' ';
   }
-  put_token_text(l.out, t);
+  l.out += token_text(t);
 }
 
 bool is_operand(left x) {

@@ -177,8 +177,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   tokens toks;
+  varlo::text_arena texts;
   varlo::lex_error error;
-  if (!varlo::lex(src, toks, error)) {
+  if (!varlo::lex(src, toks, texts, error)) {
     const varlo::text_position p = varlo::position_of(src, error.offset);
     std::fprintf(stderr, "error: %u:%u: %s\n", p.line, p.column, error.message.c_str());
     return 1;
@@ -192,7 +193,8 @@ int main(int argc, char** argv) {
     for (derive_id derive : item.derives) {
       const varlo::expansion result = varlo::expand(derive, declaration);
       if (result.stop) {
-        std::fprintf(stderr, "error: %s\n", result.stop->c_str());
+        const std::string message(*result.stop);
+        std::fprintf(stderr, "error: %s\n", message.c_str());
         stopped = true;
         continue;
       }

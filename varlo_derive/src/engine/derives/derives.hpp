@@ -3,22 +3,23 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "model/model.hpp"
 
 namespace varlo {
 
-// The items a derive writes, or the message with which its expansion stops.
+// The items a derive writes, or the message with which its expansion stops. The items' text and
+// the message live in the input's tokens, static text and `texts`.
 struct expansion {
   tokens items;
-  std::optional<std::string> stop;
+  std::optional<std::string_view> stop;
   bool stop_after_name = false;  // `stop` goes on from the derive's name, which the dispatch puts first
+  text_arena texts = {};
 };
 
-inline expansion stopped(std::string message) {
-  return {{}, std::move(message)};
+inline expansion stopped(std::string_view message) {
+  return {{}, message};
 }
 
 // The stop of a derive that must read an array's length, on one that is not an integer literal:

@@ -28,11 +28,11 @@ expansion impl_cread_struct(const model& m) {
     const token_span type = slice(m.in, f.type);
     if (f.shape.kind == type_kind::array) {
       if (auto stop = length_stop(f.length)) return std::move(*stop);
-      const token length = make_usize(f.length.value);
-      fill(fields, array, hole<"accessor">(f.accessor), hole<"type">(type), hole<"length">(one(length)),
+      const token length = make_usize(f.length.value, m.texts);
+      fill(fields, array, hole<"accessor">(one(f.accessor)), hole<"type">(type), hole<"length">(one(length)),
            hole<"context">(context), hole<"element">(slice(m.in, f.shape.inner)));
     } else {
-      fill(fields, value, hole<"accessor">(f.accessor), hole<"type">(type), hole<"context">(context));
+      fill(fields, value, hole<"accessor">(one(f.accessor)), hole<"type">(type), hole<"context">(context));
     }
   }
   const tokens bound = filled<

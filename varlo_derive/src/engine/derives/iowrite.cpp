@@ -29,13 +29,14 @@ expansion impl_into_ctx(const model& m) {
   for (const field_model& f : m.fields) {
     const token_span context = context_of(m, f);
     if (f.shape.kind == type_kind::array && m.packed) {
-      fill(writes, packed_array, hole<"element">(slice(m.in, f.shape.inner)), hole<"accessor">(f.accessor),
+      fill(writes, packed_array, hole<"element">(slice(m.in, f.shape.inner)), hole<"accessor">(one(f.accessor)),
            hole<"context">(context));
     } else if (f.shape.kind == type_kind::array) {
-      fill(writes, array, hole<"element">(slice(m.in, f.shape.inner)), hole<"accessor">(f.accessor),
+      fill(writes, array, hole<"element">(slice(m.in, f.shape.inner)), hole<"accessor">(one(f.accessor)),
            hole<"context">(context));
     } else {
-      fill(writes, value, hole<"accessor">(f.accessor), hole<"context">(context), hole<"type">(slice(m.in, f.type)));
+      fill(writes, value, hole<"accessor">(one(f.accessor)), hole<"context">(context),
+           hole<"type">(slice(m.in, f.type)));
     }
   }
 

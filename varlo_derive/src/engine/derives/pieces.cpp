@@ -60,7 +60,7 @@ tokens bounded_where(const model& m, token_span bound, bool trailing_comma) {
                                           hole<"own">(declared_where(m, lead, trailing_comma)));
 }
 
-std::string borrow_lifetime(const model& m) {
+std::string_view borrow_lifetime(const model& m) {
   return declares_lifetime(m, "a") ? fresh_lifetime(m, "x") : "'a";
 }
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "derives/derives.hpp"
@@ -53,7 +52,7 @@ tokens bounded_where(const model& m, token_span bound, bool trailing_comma = fal
 
 // The introduced lifetime of an impl for a reference: "'a", unless the declaration declares its
 // own "'a", which the impl then must not shadow.
-std::string borrow_lifetime(const model& m);
+std::string_view borrow_lifetime(const model& m);
 
 // The stop of an array field whose length the derive must read but is not a bare integer
 // literal, or whose value does not fit (the reader's error); none otherwise.

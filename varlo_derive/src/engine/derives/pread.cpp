@@ -11,7 +11,7 @@ expansion impl_struct(const model& m) {
   tokens fields;
   fields.reserve(m.fields.size() * (field.t.toks.size() + 4));
   for (const field_model& f : m.fields) {
-    fill(fields, field, hole<"accessor">(f.accessor), hole<"type">(slice(m.in, f.bare_type)),
+    fill(fields, field, hole<"accessor">(one(f.accessor)), hole<"type">(slice(m.in, f.bare_type)),
          hole<"context">(context_of(m, f)));
   }
   // A declaration that names its own 'a is read with that lifetime, so it can borrow from the input.

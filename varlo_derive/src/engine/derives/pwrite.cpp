@@ -43,27 +43,28 @@ std::optional<expansion> write_field(tokens& out, const write_templates& t, cons
   switch (f.bare_shape.kind) {
     case type_kind::array: {
       if (auto stop = length_stop(f.bare_length)) return stop;
-      const token length = make_usize(f.bare_length.value);
+      const token length = make_usize(f.bare_length.value, m.texts);
       if (m.packed) {
-        fill(out, t.packed_array, hole<"length">(one(length)), hole<"accessor">(f.accessor), hole<"context">(context));
+        fill(out, t.packed_array, hole<"length">(one(length)), hole<"accessor">(one(f.accessor)),
+             hole<"context">(context));
       } else {
-        fill(out, t.array, hole<"length">(one(length)), hole<"accessor">(f.accessor), hole<"context">(context));
+        fill(out, t.array, hole<"length">(one(length)), hole<"accessor">(one(f.accessor)), hole<"context">(context));
       }
       return std::nullopt;
     }
     case type_kind::reference:
       // A slice is written with the unit context; only a malformed attribute still reports here.
       if (f.slice_reference && !(f.ctx && f.ctx->malformed)) {
-        fill(out, t.slice_reference, hole<"accessor">(f.accessor));
+        fill(out, t.slice_reference, hole<"accessor">(one(f.accessor)));
       } else {
-        fill(out, t.reference, hole<"accessor">(f.accessor), hole<"context">(context));
+        fill(out, t.reference, hole<"accessor">(one(f.accessor)), hole<"context">(context));
       }
       return std::nullopt;
     default:
       if (m.packed) {
-        fill(out, t.packed_value, hole<"accessor">(f.accessor), hole<"context">(context));
+        fill(out, t.packed_value, hole<"accessor">(one(f.accessor)), hole<"context">(context));
       } else {
-        fill(out, t.value, hole<"accessor">(f.accessor), hole<"context">(context));
+        fill(out, t.value, hole<"accessor">(one(f.accessor)), hole<"context">(context));
       }
       return std::nullopt;
   }

@@ -21,7 +21,7 @@ expansion size_with(const model& m) {
     }
     if (f.shape.kind == type_kind::array) {
       if (auto stop = length_stop(f.length)) return std::move(*stop);
-      const token length = make_usize(f.length.value);
+      const token length = make_usize(f.length.value, m.texts);
       fill(terms, array, hole<"length">(one(length)), hole<"element">(slice(m.in, f.shape.inner)),
            hole<"context">(context));
     } else {

@@ -11,7 +11,7 @@ struct token_sink {
   void word(token_kind kind, std::string_view text) {
     token& t = out.toks.emplace_back();
     t.kind = kind;
-    t.text.assign(text);
+    t.text = text;
   }
   void hole(std::string_view name) {
     // What fills the hole is not ours to fuse with.
@@ -122,10 +122,10 @@ tokens replace_self(token_span piece, token_span with) {
   return out;
 }
 
-token make_usize(std::uint64_t value) {
+token make_usize(std::uint64_t value, text_arena& texts) {
   token t;
   t.kind = token_kind::literal;
-  t.text = std::to_string(value) + "usize";
+  t.text = texts.join({decimal(value).view(), "usize"});
   return t;
 }
 
@@ -135,7 +135,7 @@ tokens make_lifetime(std::string_view lifetime) {
   out[0].ch = '\'';
   out[0].joint = true;
   out[1].kind = token_kind::ident;
-  out[1].text.assign(lifetime.substr(1));
+  out[1].text = lifetime.substr(1);
   return out;
 }
 

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -238,7 +237,8 @@ struct template_tokens {
   std::vector<std::uint32_t> holes;  // indices in `toks`, ascending
 };
 
-// The tokens of a text that lexes as a template, each made at the call site.
+// The tokens of a text that lexes as a template, each made at the call site, their text views into
+// `text`.
 template_tokens lex_template(std::string_view text);
 
 // Appends `t` with its holes replaced, the k-th hole by `args[arg[k]]`.
@@ -293,10 +293,11 @@ inline token_span one(const token& t) {
   return token_span(&t, 1);
 }
 
-// "16usize" for 16: a length's value written afresh in decimal.
-token make_usize(std::uint64_t value);
+// "16usize" for 16: a length's value written afresh in decimal, kept in `texts`.
+token make_usize(std::uint64_t value, text_arena& texts);
 
-// The two tokens of a lifetime ("'a"): a joint "'" and the name, made at the call site.
+// The two tokens of a lifetime ("'a"): a joint "'" and the name, made at the call site; the name
+// is a view into `lifetime`, which must outlive them.
 tokens make_lifetime(std::string_view lifetime);
 
 }  // namespace varlo

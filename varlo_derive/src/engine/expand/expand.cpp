@@ -10,11 +10,11 @@ using generator = expansion (*)(const model&);
 // derive is made here, from its name in the table.
 expansion dispatch(const model& m, std::string_view derive, generator generate) {
   if (m.kind == data_kind::enumeration || m.kind == data_kind::union_) {
-    return stopped(std::string(derive) + " can only be derived for structs");
+    return stopped(m.texts.join({derive, " can only be derived for structs"}));
   }
-  if (m.kind == data_kind::unit) return stopped(std::string(derive) + " can not be derived for unit structs");
+  if (m.kind == data_kind::unit) return stopped(m.texts.join({derive, " can not be derived for unit structs"}));
   expansion e = generate(m);
-  if (e.stop && e.stop_after_name) e.stop->insert(0, derive);
+  if (e.stop && e.stop_after_name) e.stop = m.texts.join({derive, *e.stop});
   return e;
 }
 
@@ -24,13 +24,12 @@ expansion dispatch(const model& m, std::string_view derive, generator generate) 
   }
 #include "expand/derives.def"
 
-}  // namespace
-
-expansion expand(derive_id derive, const tokens& input) {
+// The expansion without its texts, which it keeps in `texts`.
+expansion generate(derive_id derive, const tokens& input, text_arena& texts) {
   derive_input d;
   syntax_error error;
-  if (!parse_derive_input(input, d, error)) return stopped(unwrap_message(error));
-  const model m = build_model(input, d);
+  if (!parse_derive_input(input, d, error)) return stopped(unwrap_message(error, texts));
+  const model m = build_model(input, d, texts);
   // clang-format off
   switch (derive) {
 #define VARLO_DERIVE(id, name, dispatcher, generator) \
@@ -38,7 +37,17 @@ expansion expand(derive_id derive, const tokens& input) {
 #include "expand/derives.def"
   }
   // clang-format on
-  return stopped(std::string(internal_error) + "unknown derive");
+  return stopped(texts.join({internal_error, "unknown derive"}));
+}
+
+}  // namespace
+
+expansion expand(derive_id derive, const tokens& input) {
+  text_arena texts;
+  expansion e = generate(derive, input, texts);
+  // The chunks move with the arena, so the views into them stay valid.
+  e.texts = std::move(texts);
+  return e;
 }
 
 }  // namespace varlo

@@ -6,14 +6,19 @@ namespace varlo {
 
 namespace {
 
-std::string string_literal(std::string_view text) {
-  std::string out = "\"";
+// `text` quoted as a string literal, kept in `texts`.
+std::string_view string_literal(std::string_view text, text_arena& texts) {
+  std::size_t size = text.size() + 2;
+  for (const char c : text) size += c == '"' || c == '\\' ? 1 : 0;
+  char* const start = texts.make(size);
+  char* out = start;
+  *out++ = '"';
   for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
+    if (c == '"' || c == '\\') *out++ = '\\';
+    *out++ = c;
   }
-  out += '"';
-  return out;
+  *out = '"';
+  return {start, size};
 }
 
 // An item's name: identifiers joined by "::", with an optional leading "::". Any identifier counts,
@@ -22,7 +27,7 @@ bool locate_item_name(cursor& c, std::uint32_t& last) {
   eat_op(c, "::");
   do {
     const token* t = peek(c);
-    if (t == nullptr || t->kind != token_kind::ident) return fail(c, "identifier");
+    if (t == nullptr || t->kind != token_kind::ident) return fail(c, "expected identifier");
     last = through(c);
     bump(c);
   } while (eat_op(c, "::"));
@@ -30,8 +35,8 @@ bool locate_item_name(cursor& c, std::uint32_t& last) {
 }
 
 // Walks "(item, item, ...)" and leaves the last `ctx` expression in `expr`; false on the first
-// error, which `c` holds.
-bool read_ctx_items(cursor& c, const attribute& a, std::optional<range>& expr) {
+// error, which `c` holds, its message kept in `texts` when it names the item.
+bool read_ctx_items(cursor& c, const attribute& a, std::optional<range>& expr, text_arena& texts) {
   const tokens& in = c.in;
   const bool list_form = a.args.size() >= 2 && in[a.args.begin].kind == token_kind::open &&
                          in[a.args.begin].delim != delimiter::none &&
@@ -49,7 +54,7 @@ bool read_ctx_items(cursor& c, const attribute& a, std::optional<range>& expr) {
     const bool single = first == last && in[first].kind == token_kind::ident;
     if (single && in[first].text == "ctx") {
       if (!eat_punct(items, '=')) {
-        ok = fail(items, "`=`");
+        ok = fail(items, "expected `=`");
         break;
       }
       const std::uint32_t begin = items.pos;
@@ -58,11 +63,11 @@ bool read_ctx_items(cursor& c, const attribute& a, std::optional<range>& expr) {
       ok = ok && check_groups(in, range{begin, items.pos}, 1, false, items.error);
       if (ok) expr = range{begin, items.pos};
     } else if (single) {
-      ok = fail_at(items, first, last, "unrecognized attribute: " + in[first].text);
+      ok = fail_at(items, first, last, texts.join({"unrecognized attribute: ", in[first].text}));
     } else {
       ok = fail_at(items, first, last, "unrecognized and invalid attribute");
     }
-    ok = ok && (at_end(items) || eat_punct(items, ',') || fail(items, "`,`"));
+    ok = ok && (at_end(items) || eat_punct(items, ',') || fail(items, "expected `,`"));
   }
   if (items.error.message.empty()) return true;
   c.error = items.error;
@@ -78,18 +83,18 @@ const attribute* get_attr(const tokens& in, std::string_view name, const field& 
   return nullptr;
 }
 
-std::optional<context_expr> custom_ctx(const tokens& in, const field& f) {
+std::optional<context_expr> custom_ctx(const tokens& in, const field& f, text_arena& texts) {
   const attribute* a = get_attr(in, "varlo", f);
   if (a == nullptr) return std::nullopt;
   cursor c{in, a->args.begin, a->args.end, {}};
   std::optional<range> expr;
-  if (!read_ctx_items(c, *a, expr)) return context_expr{error_tokens(c.error), true};
+  if (!read_ctx_items(c, *a, expr, texts)) return context_expr{error_tokens(c.error, texts), true};
   if (!expr) return std::nullopt;
   const token_span s = slice(in, *expr);
   return context_expr{tokens(s.begin(), s.end())};
 }
 
-tokens error_tokens(const syntax_error& error) {
+tokens error_tokens(const syntax_error& error, text_arena& texts) {
   // "::core::compile_error! { "message" }", made token by token: the proc-macro has no lexer.
   tokens out(10);
   const auto punct = [&](std::size_t i, char c, bool joint) {
@@ -108,7 +113,7 @@ tokens error_tokens(const syntax_error& error) {
   out[7].delim = delimiter::brace;
   out[7].jump = 2;
   out[8].kind = token_kind::literal;
-  out[8].text = string_literal(error.message);
+  out[8].text = string_literal(error.message, texts);
   out[9].kind = token_kind::close;
   out[9].delim = delimiter::brace;
   out[9].jump = -2;

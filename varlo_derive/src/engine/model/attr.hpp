@@ -18,10 +18,12 @@ struct context_expr {
 };
 
 // The field's context expression: absent without a `ctx` item, the last `ctx` item's expression
-// tokens, or, for a malformed attribute, the error tokens that report it where they stand.
-std::optional<context_expr> custom_ctx(const tokens& in, const field& f);
+// tokens, or, for a malformed attribute, the error tokens that report it where they stand (their
+// text kept in `texts`).
+std::optional<context_expr> custom_ctx(const tokens& in, const field& f, text_arena& texts);
 
-// "::core::compile_error! { "message" }" positioned at the error's tokens.
-tokens error_tokens(const syntax_error& error);
+// "::core::compile_error! { "message" }" positioned at the error's tokens, the literal kept in
+// `texts`.
+tokens error_tokens(const syntax_error& error, text_arena& texts);
 
 }  // namespace varlo

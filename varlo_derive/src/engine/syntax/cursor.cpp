@@ -91,17 +91,17 @@ bool eat_op(cursor& c, std::string_view op) {
   return peek_op(c, op) && (bump(c, static_cast<std::uint32_t>(op.size())), true);
 }
 
-bool fail(cursor& c, std::string_view what) {
+bool fail(cursor& c, std::string_view message) {
   // The token as written: a macro fragment's invisible group is pointed at whole.
-  if (c.pos < c.end) return fail_at(c, c.pos, after_group(c.in, c.pos) - 1, "expected " + std::string(what));
+  if (c.pos < c.end) return fail_at(c, c.pos, after_group(c.in, c.pos) - 1, message);
   // At the end: the close of the group being read, else the input's last token.
   const std::uint32_t at = c.end < c.in.size() ? c.end : (c.in.empty() ? call_site : c.end - 1);
-  return fail_at(c, at, at, "expected " + std::string(what));
+  return fail_at(c, at, at, message);
 }
 
-bool fail_at(cursor& c, std::uint32_t first, std::uint32_t last, std::string message) {
+bool fail_at(cursor& c, std::uint32_t first, std::uint32_t last, std::string_view message) {
   // The first error is the precise one; whatever gives up after it only passes it on.
-  if (c.error.message.empty()) c.error = syntax_error{first, last, std::move(message)};
+  if (c.error.message.empty()) c.error = syntax_error{first, last, message};
   return false;
 }
 

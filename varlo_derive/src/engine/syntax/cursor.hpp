@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "syntax/syntax.hpp"
@@ -49,11 +48,11 @@ bool eat_punct(cursor& c, char ch);
 bool eat_ident(cursor& c, std::string_view s);
 bool eat_op(cursor& c, std::string_view op);
 
-// Records "expected <what>" at the next token (a group whole) or, at the end, at the close of the
-// group being read, and returns false.
-bool fail(cursor& c, std::string_view what);
+// Records `message` ("expected ...") at the next token (a group whole) or, at the end, at the
+// close of the group being read, and returns false.
+bool fail(cursor& c, std::string_view message);
 // Records `message` at tokens [first, last] unless an error is recorded already; returns false.
-bool fail_at(cursor& c, std::uint32_t first, std::uint32_t last, std::string message);
+bool fail_at(cursor& c, std::uint32_t first, std::uint32_t last, std::string_view message);
 
 // Checks that the groups of `r` pair their opens and closes, and that none nests deeper than
 // max_depth counting `base` groups around `r`; with `skip_attrs` the content of attributes is not

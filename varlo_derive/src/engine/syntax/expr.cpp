@@ -11,11 +11,11 @@ constexpr std::string_view binary_ops[] = {"<<=", ">>=", "..=", "&&", "||", "=="
                                            "+=",  "-=",  "*=",  "/=", "%=", "^=", "&=", "|=", "..", "<",  ">",
                                            "=",   "+",   "-",   "*",  "/",  "%",  "^",  "&",  "|"};
 
-// Where the scan stands: the constructs waiting for their block (true for an `if`), whether an
+// Where the scan stands: the constructs waiting for their block (1 for an `if`), whether an
 // operand comes next, whether the last operand may take a struct literal's braces, and whether a
 // `return` lifted the rule that a "{" in a condition is its block.
 struct scan_state {
-  std::vector<bool> frames;
+  std::vector<std::uint8_t> frames;  // bytes: a vector<bool> would cost the engine's build more
   bool operand = true;
   bool struct_ok = false;
   bool free = false;
@@ -46,18 +46,18 @@ bool begins_operand(const cursor& c, bool in_condition) {
 bool skip_angles(cursor& c) {
   bump(c);
   skip_until(c, ">");
-  return eat_punct(c, '>') || fail(c, "`>`");
+  return eat_punct(c, '>') || fail(c, "expected `>`");
 }
 
 // A path from its first segment or "<T as Tr>": segments joined by "::", with "::<...>" arguments
 // (and, in a `type`, "<...>" right after a segment).
 bool skip_path(cursor& c, bool type) {
   // A leading "::" takes a segment, not "<...>".
-  if (!peek_punct(c, '<') && eat_op(c, "::") && peek_punct(c, '<')) return fail(c, "identifier");
+  if (!peek_punct(c, '<') && eat_op(c, "::") && peek_punct(c, '<')) return fail(c, "expected identifier");
   while (true) {
     const bool segment = !peek_punct(c, '<');
     if (!segment && !skip_angles(c)) return false;
-    if (segment && !peek_kind(c, token_kind::ident)) return fail(c, "identifier");
+    if (segment && !peek_kind(c, token_kind::ident)) return fail(c, "expected identifier");
     if (segment) bump(c);
     if (!(type && peek_punct(c, '<')) && !eat_op(c, "::")) return true;
   }
@@ -72,18 +72,18 @@ bool skip_cast_type(cursor& c) {
       continue;
     }
     const token* t = peek(c);
-    if (t == nullptr) return fail(c, "type");
+    if (t == nullptr) return fail(c, "expected type");
     if (t->kind == token_kind::open || is_punct(*t, '!') || is_ident(*t, "_")) {
       bump(c);
       return true;
     }
     if (!is_ident(*t, "fn") && !is_ident(*t, "unsafe") && !is_ident(*t, "extern")) {
       return t->kind == token_kind::ident || is_punct(*t, '<') || peek_op(c, "::") ? skip_path(c, true)
-                                                                                   : fail(c, "type");
+                                                                                   : fail(c, "expected type");
     }
     // "unsafe extern "C" fn(A) -> R", the return type going round again.
     while (!at_end(c) && !peek_ident(c, "fn")) bump(c);
-    if (!eat_ident(c, "fn") || !peek_group(c, delimiter::paren)) return fail(c, "`fn(..)`");
+    if (!eat_ident(c, "fn") || !peek_group(c, delimiter::paren)) return fail(c, "expected `fn(..)`");
     bump(c);
     if (!eat_op(c, "->")) return true;
   }
@@ -91,7 +91,7 @@ bool skip_cast_type(cursor& c) {
 
 // What a keyword or a path starts in operand position, consumed.
 bool scan_word(cursor& c, scan_state& s) {
-  const std::string word = peek(c)->text;
+  const std::string_view word = peek(c)->text;
   s.struct_ok = false;
   if (word == "if" || word == "while" || word == "match") {
     s.frames.push_back(word == "if");
@@ -103,7 +103,7 @@ bool scan_word(cursor& c, scan_state& s) {
     bump(c);
     while (!at_end(c) && (word == "for" ? !peek_ident(c, "in") : !lone_eq(c))) bump(c);
     if (word == "for") s.frames.push_back(false);
-    return eat_ident(c, "in") || eat_punct(c, '=') || fail(c, word == "for" ? "`in`" : "`=`");
+    return eat_ident(c, "in") || eat_punct(c, '=') || fail(c, word == "for" ? "expected `in`" : "expected `=`");
   }
   if ((word == "loop" || word == "unsafe" || word == "const" || word == "try" || word == "async" || word == "move") &&
       peek_group(c, delimiter::brace, 1)) {
@@ -138,7 +138,7 @@ bool scan_word(cursor& c, scan_state& s) {
 // One step in operand position: a prefix, an operand, or what starts one.
 bool scan_operand(cursor& c, scan_state& s) {
   const token* t = peek(c);
-  if (t == nullptr || is_punct(*t, ',')) return fail(c, "expression");
+  if (t == nullptr || is_punct(*t, ',')) return fail(c, "expected expression");
   if (t->kind == token_kind::ident || is_punct(*t, '<') || peek_op(c, "::")) return scan_word(c, s);
   s.struct_ok = false;
   if (t->kind == token_kind::open || t->kind == token_kind::literal) {
@@ -146,16 +146,16 @@ bool scan_operand(cursor& c, scan_state& s) {
     s.operand = false;
   } else if (peek_lifetime(c)) {
     bump(c, 2);  // a label: "'a: loop { .. }"
-    return eat_punct(c, ':') || fail(c, "`:`");
+    return eat_punct(c, ':') || fail(c, "expected `:`");
   } else if (is_punct(*t, '#') && peek_group(c, delimiter::bracket, 1)) {
     bump(c, 2);  // an attribute on the expression
   } else if (eat_punct(c, '|')) {
     // Closure parameters up to the next "|": a "," there separates nothing of ours.
     while (!at_end(c) && !peek_punct(c, '|')) bump(c);
-    if (!eat_punct(c, '|')) return fail(c, "`|`");
+    if (!eat_punct(c, '|')) return fail(c, "expected `|`");
     if (!eat_op(c, "->")) return true;
     skip_until(c, "{");
-    if (!peek_group(c, delimiter::brace)) return fail(c, "`{`");
+    if (!peek_group(c, delimiter::brace)) return fail(c, "expected `{`");
     bump(c);
     s.operand = false;
   } else if (eat_op(c, "..=") || eat_op(c, "..")) {
@@ -164,7 +164,7 @@ bool scan_operand(cursor& c, scan_state& s) {
     if (peek_ident(c, "raw") && (peek_ident(c, "const", 1) || peek_ident(c, "mut", 1))) bump(c);
     if (!eat_ident(c, "mut")) eat_ident(c, "const");
   } else if (!eat_punct(c, '-') && !eat_punct(c, '!') && !eat_punct(c, '*')) {
-    return fail(c, "expression");
+    return fail(c, "expected expression");
   }
   return true;
 }
@@ -183,16 +183,17 @@ bool scan_operator(cursor& c, scan_state& s, bool& done) {
       // `else if` waits for its condition; a bare `else` waits for its block as a frame of its own.
       s.frames.push_back(eat_ident(c, "if"));
       s.operand = s.frames.back();
-      if (!s.operand && !peek_group(c, delimiter::brace)) return fail(c, "`{` or `if`");
+      if (!s.operand && !peek_group(c, delimiter::brace)) return fail(c, "expected `{` or `if`");
     }
   } else if (t != nullptr && t->kind == token_kind::open && (t->delim != delimiter::brace || s.struct_ok)) {
     bump(c);  // a call, an index or a struct literal's fields
   } else if (eat_punct(c, '?')) {
   } else if (!peek_op(c, "..") && eat_punct(c, '.')) {
     // A field, a tuple index, `await` or a method with its turbofish.
-    if (!peek_kind(c, token_kind::ident) && !peek_kind(c, token_kind::literal)) return fail(c, "field or method name");
+    if (!peek_kind(c, token_kind::ident) && !peek_kind(c, token_kind::literal))
+      return fail(c, "expected field or method name");
     bump(c);
-    if (eat_op(c, "::") && (!peek_punct(c, '<') || !skip_angles(c))) return fail(c, "`<`");
+    if (eat_op(c, "::") && (!peek_punct(c, '<') || !skip_angles(c))) return fail(c, "expected `<`");
   } else if (eat_ident(c, "as")) {
     if (!skip_cast_type(c)) return false;
   } else {
@@ -202,7 +203,7 @@ bool scan_operator(cursor& c, scan_state& s, bool& done) {
       if (length == 0 && peek_op(c, op)) length = static_cast<std::uint32_t>(op.size());
     }
     done = length == 0;
-    if (done) return s.frames.empty() || fail(c, "`{`");
+    if (done) return s.frames.empty() || fail(c, "expected `{`");
     bump(c, length);
     s.operand = !range || begins_operand(c, s.in_condition());
   }

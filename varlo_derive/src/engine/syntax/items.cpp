@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <limits>
 
 #include "syntax/cursor.hpp"
@@ -38,7 +37,7 @@ bool locate_attrs(cursor& c, std::vector<attribute>* out) {
     attribute a;
     bump(c);
     a.inner = eat_punct(c, '!');
-    if (!peek_group(c, delimiter::bracket)) return fail(c, "`[`");
+    if (!peek_group(c, delimiter::bracket)) return fail(c, "expected `[`");
     const std::uint32_t open = through(c);
     locate_attr_content(c.in, range{open + 1, after_group(c.in, open) - 1}, a);
     if (a.path.empty()) return fail_at(c, open, after_group(c.in, open) - 1, "expected attribute path");
@@ -70,13 +69,13 @@ bool locate_fields(cursor g, bool named, std::vector<field>& out, syntax_error& 
     if (ok) locate_vis(g, f.vis);
     if (ok && named) {
       f.name = through(g);
-      ok = (peek_kind(g, token_kind::ident) || fail(g, "field name")) && (bump(g), true);
-      ok = ok && ((!peek_op(g, "::") && eat_punct(g, ':')) || fail(g, "`:`"));
+      ok = (peek_kind(g, token_kind::ident) || fail(g, "expected field name")) && (bump(g), true);
+      ok = ok && ((!peek_op(g, "::") && eat_punct(g, ':')) || fail(g, "expected `:`"));
     }
     // The type, up to the "," that ends it.
     if (ok) f.type = extent(g, ",");
-    ok = ok && (through(cursor{g.in, f.type.begin, f.type.end, {}}) < f.type.end || fail(g, "type"));
-    if (!ok || (!at_end(g) && !eat_punct(g, ',') && !fail(g, named ? "`,` or `}`" : "`,` or `)`"))) {
+    ok = ok && (through(cursor{g.in, f.type.begin, f.type.end, {}}) < f.type.end || fail(g, "expected type"));
+    if (!ok || (!at_end(g) && !eat_punct(g, ',') && !fail(g, named ? "expected `,` or `}`" : "expected `,` or `)`"))) {
       error = g.error;
       return false;
     }
@@ -97,7 +96,7 @@ bool locate_param(cursor& c, generic_param& g) {
     g.name = range{name, c.pos};
   } else {
     g.kind = eat_ident(c, "const") ? param_kind::constant : param_kind::type;
-    if (!peek_kind(c, token_kind::ident)) return fail(c, "generic parameter");
+    if (!peek_kind(c, token_kind::ident)) return fail(c, "expected generic parameter");
     g.name = range{through(c), through(c) + 1};
     bump(c);
   }
@@ -116,11 +115,11 @@ bool locate_generics(cursor& c, generics& out) {
   bump(c);
   const std::uint32_t written = c.pos;
   while (!peek_punct(c, '>')) {
-    if (at_end(c)) return fail(c, "`,` or `>`");
+    if (at_end(c)) return fail(c, "expected `,` or `>`");
     generic_param g;
     if (!locate_param(c, g)) return false;
     if (peek_punct(c, ',')) g.comma = through(c);
-    if (!eat_punct(c, ',') && !peek_punct(c, '>')) return fail(c, "`,` or `>`");
+    if (!eat_punct(c, ',') && !peek_punct(c, '>')) return fail(c, "expected `,` or `>`");
     out.params.push_back(g);
   }
   out.params_written = range{written, c.pos};
@@ -148,13 +147,13 @@ bool locate_body(cursor& c, bool named, derive_input& out) {
 bool locate_adt(cursor& c, derive_input& out) {
   const bool is_struct = peek_ident(c, "struct");
   const bool is_enum = peek_ident(c, "enum");
-  if (!is_struct && !is_enum && !peek_ident(c, "union")) return fail(c, "one of: `struct`, `enum`, `union`");
+  if (!is_struct && !is_enum && !peek_ident(c, "union")) return fail(c, "expected one of: `struct`, `enum`, `union`");
   const std::uint32_t keyword = through(c);
   bump(c);
   const token* name = peek(c);
   if (name == nullptr || name->kind != token_kind::ident) {
     // `union` is a keyword only before a name.
-    return is_struct || is_enum ? fail(c, "identifier")
+    return is_struct || is_enum ? fail(c, "expected identifier")
                                 : fail_at(c, keyword, keyword, "expected one of: `struct`, `enum`, `union`");
   }
   out.name = through(c);
@@ -163,7 +162,7 @@ bool locate_adt(cursor& c, derive_input& out) {
   locate_where(c, out.gen);
   if (!is_struct) {
     out.kind = is_enum ? data_kind::enumeration : data_kind::union_;
-    if (!peek_group(c, delimiter::brace)) return fail(c, "`{`");
+    if (!peek_group(c, delimiter::brace)) return fail(c, "expected `{`");
     if (is_enum) bump(c);
     return is_enum || locate_body(c, true, out);
   }
@@ -172,19 +171,19 @@ bool locate_adt(cursor& c, derive_input& out) {
     out.kind = data_kind::tuple;
     if (!locate_body(c, false, out)) return false;
     locate_where(c, out.gen);
-    return eat_punct(c, ';') || fail(c, "`;`");
+    return eat_punct(c, ';') || fail(c, "expected `;`");
   }
   out.kind = data_kind::unit;
   if (eat_punct(c, ';')) return true;
-  return out.gen.where_token ? fail(c, "`{` or `;`") : fail(c, "one of: `where`, `{`, `(`, `;`");
+  return out.gen.where_token ? fail(c, "expected `{` or `;`") : fail(c, "expected one of: `where`, `{`, `(`, `;`");
 }
 
 }  // namespace
 
 bool parse_derive_input(const tokens& in, derive_input& out, syntax_error& error) {
   out = derive_input{};
-  const auto end =
-      static_cast<std::uint32_t>(std::min<std::size_t>(in.size(), std::numeric_limits<std::uint32_t>::max() - 1));
+  const std::size_t most = std::numeric_limits<std::uint32_t>::max() - 1;
+  const auto end = static_cast<std::uint32_t>(in.size() < most ? in.size() : most);
   if (!check_groups(in, range{0, end}, 0, true, error)) return false;
   cursor c{in, 0, end, {}};
   bool ok = locate_attrs(c, &out.attrs);

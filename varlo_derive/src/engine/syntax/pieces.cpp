@@ -1,6 +1,4 @@
 // What the model asks of a located piece: a type's shape, a name, an integer literal's value.
-#include <algorithm>
-#include <iterator>
 #include <limits>
 
 #include "syntax/cursor.hpp"
@@ -53,8 +51,12 @@ bool split_integer(std::string_view text, unsigned& radix, std::string_view& dig
   }
   digits = text.substr(begin, end - begin);
   const std::string_view suffix = text.substr(end);
-  const auto* const suffixes_end = std::end(integer_suffixes);
-  return any && (suffix.empty() || std::find(std::begin(integer_suffixes), suffixes_end, suffix) != suffixes_end);
+  if (!any) return false;
+  if (suffix.empty()) return true;
+  for (const std::string_view known : integer_suffixes) {
+    if (suffix == known) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -64,7 +66,8 @@ std::string_view unraw(std::string_view text) {
 }
 
 std::string_view lifetime_name(const tokens& in, range r) {
-  const cursor c{in, r.begin, std::min<std::uint32_t>(r.end, static_cast<std::uint32_t>(in.size())), {}};
+  const auto size = static_cast<std::uint32_t>(in.size());
+  const cursor c{in, r.begin, r.end < size ? r.end : size, {}};
   return peek_lifetime(c) ? unraw(in[through(c) + 1].text) : std::string_view{};
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "tokens/tokens.hpp"
@@ -24,11 +24,11 @@ inline token_span slice(const tokens& in, range r) {
 }
 
 // A reader error: the offending tokens (first and last, for the compiler to underline) and what
-// was expected there.
+// was expected there, the message static text or kept in the expansion's text_arena.
 struct syntax_error {
   std::uint32_t first = call_site;
   std::uint32_t last = call_site;
-  std::string message;
+  std::string_view message;
 };
 
 struct attribute {

@@ -80,6 +80,7 @@ struct lexer {
   std::string_view src;
   std::size_t pos = 0;
   tokens& out;
+  text_arena& texts;
   lex_error& error;
   std::vector<std::uint32_t>* offsets;
   unsigned depth = 0;
@@ -116,7 +117,7 @@ void push_punct(lexer& l, char c, bool joint, std::size_t offset) {
 }
 
 void push_text(lexer& l, token_kind kind, std::size_t begin, std::size_t end) {
-  push(l, kind, begin).text.assign(l.src.substr(begin, end - begin));
+  push(l, kind, begin).text = l.texts.join({l.src.substr(begin, end - begin)});
 }
 
 // Moves past an identifier's continuation characters.
@@ -406,11 +407,10 @@ bool push_doc(lexer& l, bool inner, std::string_view text, std::size_t offset) {
   open.jump = 4;
   push(l, token_kind::ident, offset).text = "doc";
   push_punct(l, '=', false, offset);
-  token& literal = push(l, token_kind::literal, offset);
-  literal.text.reserve(text.size() + 2);
-  literal.text += '"';
-  append_escaped(literal.text, text);
-  literal.text += '"';
+  std::string literal = "\"";
+  append_escaped(literal, text);
+  literal += '"';
+  push(l, token_kind::literal, offset).text = l.texts.join({literal});
   token& close = push(l, token_kind::close, offset);
   close.delim = delimiter::bracket;
   close.jump = -4;
@@ -537,11 +537,11 @@ bool scan_token(lexer& l) {
 }  // namespace
 }  // namespace lexing
 
-bool lex(std::string_view src, tokens& out, lex_error& error, std::vector<std::uint32_t>* offsets) {
+bool lex(std::string_view src, tokens& out, text_arena& texts, lex_error& error, std::vector<std::uint32_t>* offsets) {
   using namespace lexing;
   const std::size_t first_token = out.size();
   const std::size_t first_offset = offsets ? offsets->size() : 0;
-  lexer l{src, 0, out, error, offsets};
+  lexer l{src, 0, out, texts, error, offsets};
   bool ok = src.size() < std::numeric_limits<std::uint32_t>::max() || fail(l, 0, "source too large");
   if (ok) {
     const std::size_t bad = invalid_utf8_at(src);

@@ -16,10 +16,11 @@ struct lex_error {
   std::string message;
 };
 
-// Appends the tokens of `src` to `out`, each with its index in `out` as its source; the delimiters
-// must match, and groups get their jumps. `offsets`, when given, receives each token's byte offset
-// in `src`.
-bool lex(std::string_view src, tokens& out, lex_error& error, std::vector<std::uint32_t>* offsets = nullptr);
+// Appends the tokens of `src` to `out`, each with its index in `out` as its source and its text
+// kept in `texts` (so `src` may go before the tokens); the delimiters must match, and groups get
+// their jumps. `offsets`, when given, receives each token's byte offset in `src`.
+bool lex(std::string_view src, tokens& out, text_arena& texts, lex_error& error,
+         std::vector<std::uint32_t>* offsets = nullptr);
 
 // Line and column (both from 1) of a byte offset, for messages.
 struct text_position {

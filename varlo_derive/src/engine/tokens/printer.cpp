@@ -1,8 +1,5 @@
 #include "tokens/printer.hpp"
 
-#include <string_view>
-#include <vector>
-
 namespace varlo {
 
 // Internal names live apart: the derive crate compiles all engine files as one unit.
@@ -18,6 +15,23 @@ std::size_t next_visible(token_span toks, std::size_t i) {
   while (i < toks.size() && !is_visible(toks[i])) ++i;
   return i;
 }
+
+// Every char value in order, so that a punct's text is a view of static storage.
+struct char_table {
+  char of[256];
+};
+
+constexpr char_table make_char_table() {
+  char_table t{};
+  for (int i = 0; i < 256; ++i) t.of[i] = static_cast<char>(i);
+  return t;
+}
+
+constexpr char_table every_char = make_char_table();
+
+// The delimiters by `delimiter` value; an invisible group's are never printed.
+constexpr std::string_view opens = "({[{";
+constexpr std::string_view closes = ")}]}";
 
 // Whether a "." written right after this literal could become part of it: an unsuffixed integer,
 // or "1." before another dot. Strings, chars, floats with digits after their dot or an exponent,
@@ -41,14 +55,15 @@ bool is_visible(const token& t) {
   return !((t.kind == token_kind::open || t.kind == token_kind::close) && t.delim == delimiter::none);
 }
 
-void put_token_text(std::string& out, const token& t) {
+std::string_view token_text(const token& t) {
   switch (t.kind) {
     case token_kind::ident:
-    case token_kind::literal: out += t.text; break;
-    case token_kind::punct: out += t.ch; break;
-    case token_kind::open: out += open_char(t.delim); break;
-    case token_kind::close: out += close_char(t.delim); break;
+    case token_kind::literal: return t.text;
+    case token_kind::punct: return {&printing::every_char.of[static_cast<unsigned char>(t.ch)], 1};
+    case token_kind::open: return {&printing::opens[static_cast<std::size_t>(t.delim) & 3], 1};
+    case token_kind::close: return {&printing::closes[static_cast<std::size_t>(t.delim) & 3], 1};
   }
+  return {};
 }
 
 // Whether `b` printed right after `a` would lex differently without a space between them; `rest`
@@ -72,23 +87,6 @@ bool needs_space(const token& a, const token& b, token_span rest) {
     return !(b.joint && after < rest.size() && is_punct(rest[after], '.') && a.text.back() != '.');
   }
   return false;
-}
-
-std::string print_tokens(token_span toks) {
-  using printing::is_word;
-  std::size_t size = 0;
-  for (const token& t : toks) size += (is_word(t) ? t.text.size() : 1) + 1;
-  std::string out;
-  out.reserve(size);
-  const token* prev = nullptr;
-  for (std::size_t i = 0; i < toks.size(); ++i) {
-    const token& t = toks[i];
-    if (!is_visible(t)) continue;
-    if (prev && needs_space(*prev, t, toks.subspan(i + 1))) out += ' ';
-    put_token_text(out, t);
-    prev = &t;
-  }
-  return out;
 }
 
 }  // namespace varlo

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+#include "tokens/text.hpp"
 
 namespace varlo {
 
@@ -30,8 +32,13 @@ struct token {
   char ch = 0;            // punct
   std::int32_t jump = 0;  // open: distance to its close; close: negative distance to its open
   std::uint32_t source = call_site;
-  std::string text;  // ident (a raw one keeps its "r#"), literal as written
+  // ident (a raw one keeps its "r#"), literal as written: a view into the decoded input, a
+  // template's static text or the expansion's text_arena, each outliving the tokens.
+  std::string_view text;
 };
+
+// Tokens are copied by the thousand: no copy may run more than a memcpy.
+static_assert(std::is_trivially_copyable_v<token>);
 
 using tokens = std::vector<token>;
 using token_span = std::span<const token>;

@@ -30,18 +30,18 @@ bool read_u32(wire_reader& r, std::uint32_t& v) {
   return true;
 }
 
-// A length-prefixed, non-empty byte string.
-bool read_text(wire_reader& r, std::string& s) {
+// A length-prefixed, non-empty byte string, viewed where it lies in the buffer.
+bool read_text(wire_reader& r, std::string_view& s) {
   std::uint32_t len = 0;
   if (!read_u32(r, len) || len == 0 || r.bytes.size() - r.pos < len) return false;
-  s.assign(reinterpret_cast<const char*>(r.bytes.data() + r.pos), len);
+  s = std::string_view(reinterpret_cast<const char*>(r.bytes.data() + r.pos), len);
   r.pos += len;
   return true;
 }
 
-bool malformed(std::string& error, std::size_t offset, std::string_view what) {
-  error = "malformed token buffer at byte " + std::to_string(offset) + ": ";
-  error += what;
+bool malformed(std::string_view& error, text_arena& texts, std::size_t offset, std::string_view what,
+               std::string_view detail = {}) {
+  error = texts.join({"malformed token buffer at byte ", decimal(offset).view(), ": ", what, detail});
   return false;
 }
 
@@ -105,7 +105,7 @@ bool same_token(const token& a, const token& b) {
 // an input source precede each position.
 struct output_shape {
   std::vector<std::uint32_t> close_of;  // for an open: index of its close, or out.size()
-  std::vector<bool> dropped;            // an unmatched close
+  std::vector<std::uint8_t> dropped;    // 1 for an unmatched close
   std::vector<std::uint32_t> sourced_before;
 };
 
@@ -113,7 +113,7 @@ output_shape shape_of(const tokens& out, const tokens& in) {
   output_shape l;
   const std::size_t n = out.size();
   l.close_of.assign(n, static_cast<std::uint32_t>(n));
-  l.dropped.assign(n, false);
+  l.dropped.assign(n, 0);
   l.sourced_before.assign(n + 1, 0);
   std::vector<std::uint32_t> open;
   for (std::size_t i = 0; i < n; ++i) {
@@ -123,7 +123,7 @@ output_shape shape_of(const tokens& out, const tokens& in) {
       open.push_back(static_cast<std::uint32_t>(i));
     } else if (t.kind == token_kind::close) {
       if (open.empty()) {
-        l.dropped[i] = true;
+        l.dropped[i] = 1;
       } else {
         l.close_of[open.back()] = static_cast<std::uint32_t>(i);
         open.pop_back();
@@ -152,14 +152,19 @@ void put_run(std::vector<std::uint8_t>& w, const tokens& out, std::size_t begin,
   while (text_end > begin && out[text_end - 1].kind == token_kind::punct && out[text_end - 1].joint) --text_end;
   if (text_end > begin) {
     put_u8(w, tag_text);
-    put_text(w, print_tokens(token_span(out).subspan(begin, text_end - begin)));
+    // The text is printed in place, after its length's room.
+    const std::size_t length_at = w.size();
+    put_u32(w, 0);
+    print_tokens(token_span(out).subspan(begin, text_end - begin), w);
+    const auto length = static_cast<std::uint32_t>(w.size() - length_at - 4);
+    for (int i = 0; i < 4; ++i) w[length_at + i] = std::uint8_t(length >> (8 * i));
   }
   for (std::size_t i = text_end; i < end; ++i) put_made(w, out[i], call_site);
 }
 
 }  // namespace
 
-bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, std::string& error) {
+bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, text_arena& texts, std::string_view& error) {
   out.clear();
   out.reserve(bytes.size() / 8);
   std::vector<std::uint32_t> open;
@@ -168,7 +173,7 @@ bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, std::string&
     const std::size_t at = r.pos;
     // Sources are u32 with call_site reserved, and jumps are i32.
     if (out.size() >= std::size_t(std::numeric_limits<std::int32_t>::max())) {
-      return malformed(error, at, "too many tokens");
+      return malformed(error, texts, at, "too many tokens");
     }
     std::uint8_t tag = 0;
     read_u8(r, tag);
@@ -177,15 +182,15 @@ bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, std::string&
     switch (tag) {
       case tag_open: {
         std::uint8_t d = 0;
-        if (!read_u8(r, d)) return malformed(error, at, "truncated group open");
-        if (d > std::uint8_t(delimiter::none)) return malformed(error, at, "unknown delimiter");
+        if (!read_u8(r, d)) return malformed(error, texts, at, "truncated group open");
+        if (d > std::uint8_t(delimiter::none)) return malformed(error, texts, at, "unknown delimiter");
         t.kind = token_kind::open;
         t.delim = delimiter(d);
         open.push_back(t.source);
         break;
       }
       case tag_close: {
-        if (open.empty()) return malformed(error, at, "group close without an open");
+        if (open.empty()) return malformed(error, texts, at, "group close without an open");
         token& o = out[open.back()];
         open.pop_back();
         const auto distance = static_cast<std::int32_t>(t.source - o.source);
@@ -197,25 +202,25 @@ bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, std::string&
       }
       case tag_ident:
       case tag_literal:
-        if (!read_text(r, t.text)) return malformed(error, at, "truncated or empty token text");
+        if (!read_text(r, t.text)) return malformed(error, texts, at, "truncated or empty token text");
         t.kind = tag == tag_ident ? token_kind::ident : token_kind::literal;
         break;
       case tag_punct: {
         std::uint8_t c = 0;
         std::uint8_t joint = 0;
-        if (!read_u8(r, c) || !read_u8(r, joint)) return malformed(error, at, "truncated punct");
-        if (!is_punct_char(char(c))) return malformed(error, at, "unknown punct character");
-        if (joint > 1) return malformed(error, at, "bad punct spacing");
+        if (!read_u8(r, c) || !read_u8(r, joint)) return malformed(error, texts, at, "truncated punct");
+        if (!is_punct_char(char(c))) return malformed(error, texts, at, "unknown punct character");
+        if (joint > 1) return malformed(error, texts, at, "bad punct spacing");
         t.kind = token_kind::punct;
         t.ch = char(c);
         t.joint = joint == 1;
         break;
       }
-      default: return malformed(error, at, "unknown record tag " + std::to_string(tag));
+      default: return malformed(error, texts, at, "unknown record tag ", decimal(tag).view());
     }
-    out.push_back(std::move(t));
+    out.push_back(t);
   }
-  if (!open.empty()) return malformed(error, bytes.size(), "unclosed group");
+  if (!open.empty()) return malformed(error, texts, bytes.size(), "unclosed group");
   return true;
 }
 

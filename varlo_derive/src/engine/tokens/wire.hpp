@@ -20,16 +20,18 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "tokens/tokens.hpp"
 
 namespace varlo {
 
-// Decodes input records; fails on a truncated or malformed buffer. Groups may nest to any depth:
+// Decodes input records, each token's text a view into `bytes`, which must outlive the tokens;
+// fails on a truncated or malformed buffer. Groups may nest to any depth:
 // the reader, not the decoder, stops past its limit with an error at the offending group.
-bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, std::string& error);
+// The message of a failure goes into `error`, kept in `texts`.
+bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, text_arena& texts, std::string_view& error);
 
 // Encodes generated tokens: tokens and whole groups copied from `in` as copy records, runs of made
 // tokens as text records, the rest (made tokens positioned at input tokens) one record each.

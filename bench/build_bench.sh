@@ -2,7 +2,7 @@
 # Measures the clean debug build of varlo_derive (with its dependencies) against a floor built the
 # same way: a one-line derive on syn 2 (features "full") + quote + proc-macro2, in a scratch crate.
 # Beside it, what varlo adds to an app: a scratch binary that already derives with serde and
-# thiserror, built clean without varlo and with it (varlo by path, one struct deriving all five).
+# thiserror, built clean without varlo and with it (one struct deriving all five).
 # The builds are alternated (A B A B ...) so that both meet the same load on a shared machine;
 # CPU is user+sys of the whole cargo process tree, wall is elapsed time, instructions (with perf)
 # those of the whole tree; the figures are the medians of each build and of the per-pair ratios A/B.

@@ -2,7 +2,7 @@
 # Measures the clean debug build of varlo_derive (with its dependencies) against a floor built the
 # same way: a one-line derive on syn 2 (features "full") + quote + proc-macro2, in a scratch crate.
 # Beside it, what varlo adds to an app: a scratch binary that already derives with serde and
-# thiserror, built clean without varlo and with it (varlo by path, one struct deriving all five).
+# thiserror, built clean without varlo and with it (one struct deriving all five).
 # The builds are alternated (A B A B ...) so that both meet the same load on a shared machine;
 # CPU is user+sys of the whole cargo process tree, wall is elapsed time, instructions (with perf)
 # those of the whole tree; the figures are the medians of each build and of the per-pair ratios A/B.
@@ -10,6 +10,8 @@
 # Usage: bench/build_bench.sh [PAIRS] [MODE...]
 #   PAIRS  pairs per mode (default 7)
 #   MODE   "j10" (all CPUs, at most 10 jobs) and/or "cpu2" (taskset -c 0,1); default both.
+# BENCH_SOURCE=registry builds varlo as a user gets it from a registry (default "path": by path, as
+# a workspace member): see "source" below.
 # BENCH_CASES="floor app" picks the cases (default both); BENCH_ALSO="DIR..." times the same builds
 # of other checkouts in the same rotation (A A' ... B), each against the same baseline, to compare
 # variants of the build; BENCH_KEEP=1 keeps the scratch folder (its path is printed);
@@ -57,11 +59,16 @@ pub fn derive_floor(input: proc_macro::TokenStream) -> proc_macro::TokenStream {
 RUST
 
 cases=(${BENCH_CASES:-floor app})
+source="${BENCH_SOURCE:-path}"
+case "$source" in
+  path | registry) ;;
+  *) echo "unknown BENCH_SOURCE $source (path or registry)" >&2; exit 2 ;;
+esac
 roots=("$root")
 for dir in ${BENCH_ALSO:-}; do roots+=("$(cd "$dir" && pwd)"); done
 
-# The app: a binary with a serde derive and a thiserror derive. `app_crate DIR [VARLO_ROOT]` writes
-# it, with varlo and a struct deriving all five when VARLO_ROOT is given.
+# The app: a binary with a serde derive and a thiserror derive. `app_crate DIR [VARLO_DEPENDENCY]`
+# writes it, with varlo (that line of Cargo.toml) and a struct deriving all five when given.
 app_crate() {
   local dir="$1" varlo="${2:-}"
   mkdir -p "$dir/src"
@@ -76,7 +83,7 @@ publish = false
 serde = { version = "1", features = ["derive"] }
 thiserror = "2"
 TOML
-  [ -z "$varlo" ] || echo "varlo = { path = \"$varlo/varlo\" }" >> "$dir/Cargo.toml"
+  [ -z "$varlo" ] || echo "$varlo" >> "$dir/Cargo.toml"
   printf '\n[workspace]\n' >> "$dir/Cargo.toml"
   cat > "$dir/src/main.rs" <<'RUST'
 #[derive(Debug, serde::Serialize, serde::Deserialize)]
@@ -132,7 +139,62 @@ RUST
 }
 app="$scratch/app"
 app_crate "$app"
-for k in "${!roots[@]}"; do app_crate "$scratch/app-varlo-$k" "${roots[$k]}"; done
+
+# The source. "path": varlo by path, and varlo_derive built in its workspace, as its developers
+# build them: cargo compiles those incrementally and with their lints, and everything else as a
+# registry crate (not incrementally, lints capped). "registry": a directory source stands in for
+# crates.io, holding what `cargo vendor` gets for all the builds and the packages of varlo and
+# varlo_derive as `cargo package` makes them (floor_derive too); varlo is then `varlo = "=VERSION"`
+# and both derive crates are built as a user's dependencies, alike: `cargo build -p varlo_derive`
+# in the app, `cargo build -p floor_derive` in a crate that depends on it. One such source for
+# each checkout, as they share a version.
+if [ "$source" = path ]; then
+  for k in "${!roots[@]}"; do app_crate "$scratch/app-varlo-$k" "varlo = { path = \"${roots[$k]}/varlo\" }"; done
+else
+  # One crate that names every dependency, so that one `cargo vendor` gets them all (varlo by path
+  # for its own: cc, for MSVC hosts).
+  all="$scratch/all"
+  mkdir -p "$all/src"
+  : > "$all/src/lib.rs"
+  sed -n '/^\[dependencies\]/,/^$/p' "$floor/Cargo.toml" > "$scratch/deps.toml"
+  sed -n '/^\[dependencies\]/,$p' "$app/Cargo.toml" | grep -v '^\[' | grep . >> "$scratch/deps.toml"
+  printf '[package]\nname = "all"\nversion = "0.0.0"\nedition = "2021"\n\n' > "$all/Cargo.toml"
+  cat "$scratch/deps.toml" >> "$all/Cargo.toml"
+  printf 'varlo = { path = "%s/varlo" }\n\n[workspace]\n' "$root" >> "$all/Cargo.toml"
+  (cd "$all" && cargo vendor -q "$scratch/vendor" > /dev/null)
+  # Directory sources want a checksum file; the package's checksum only has to match the lock's.
+  checksum() { echo "{\"files\":{},\"package\":\"$(sha256sum "$2" | cut -d' ' -f1)\"}" > "$1/.cargo-checksum.json"; }
+  mkdir -p "$scratch/vendor/floor_derive/src"
+  grep -v -e '^publish' -e '^\[workspace\]' "$floor/Cargo.toml" > "$scratch/vendor/floor_derive/Cargo.toml"
+  cp "$floor/src/lib.rs" "$scratch/vendor/floor_derive/src/"
+  checksum "$scratch/vendor/floor_derive" "$floor/src/lib.rs"
+  # A crate whose one dependency is floor_derive, from the source.
+  floor="$scratch/floor-user"
+  mkdir -p "$floor/src"
+  : > "$floor/src/lib.rs"
+  printf '[package]\nname = "floor_user"\nversion = "0.0.0"\nedition = "2021"\n\n[dependencies]\nfloor_derive = "0.0.0"\n\n[workspace]\n' \
+    > "$floor/Cargo.toml"
+  use_source() {
+    mkdir -p "$1/.cargo"
+    printf '[source.crates-io]\nreplace-with = "bench"\n\n[source.bench]\ndirectory = "%s"\n' "$2" > "$1/.cargo/config.toml"
+  }
+  use_source "$app" "$scratch/vendor"
+  use_source "$floor" "$scratch/vendor"
+  for k in "${!roots[@]}"; do
+    cargo package -q -p varlo -p varlo_derive --no-verify --allow-dirty \
+      --manifest-path "${roots[$k]}/Cargo.toml" --target-dir "$scratch/pack-$k"
+    cp -r "$scratch/vendor" "$scratch/vendor-$k"
+    version=
+    for crate in "$scratch/pack-$k"/package/*.crate; do
+      tar -xzf "$crate" -C "$scratch/vendor-$k"
+      name="$(basename "$crate" .crate)"
+      checksum "$scratch/vendor-$k/$name" "$crate"
+      case "$name" in varlo-[0-9]*) version="${name#varlo-}" ;; esac
+    done
+    app_crate "$scratch/app-varlo-$k" "varlo = \"=$version\""
+    use_source "$scratch/app-varlo-$k" "$scratch/vendor-$k"
+  done
+fi
 
 # Every set of sources fetched before any timing, so that no run waits on the network.
 (cd "$floor" && cargo fetch -q)
@@ -147,17 +209,18 @@ if command -v perf > /dev/null 2>&1 && perf stat -x, -e instructions -o "$scratc
   perf_run=(perf stat -x, -e instructions -o "$scratch/perf.txt")
 fi
 
-# Prints "wall cpu instructions" (s, s, billions; 0 without perf) for one clean build: $1 = target dir, $2 = taskset CPU list or
-# "", $3 = jobs, the rest = cargo arguments.
+# Prints "wall cpu instructions" (s, s, billions; 0 without perf) for one clean build: $1 = the
+# crate's folder, $2 = target dir, $3 = taskset CPU list or "", $4 = jobs, the rest = cargo
+# arguments.
 build_once() {
-  local target="$1" cpus="$2" jobs="$3"
-  shift 3
+  local dir="$1" target="$2" cpus="$3" jobs="$4"
+  shift 4
   rm -rf "$target"
   local runner=()
   [ -z "$cpus" ] || runner=(taskset -c "$cpus")
   local out="$scratch/time.txt"
   echo 0 > "$scratch/perf.txt"
-  if ! CARGO_TARGET_DIR="$target" /usr/bin/time -o "$out" -f "%e %U %S" \
+  if ! cd "$dir" || ! CARGO_TARGET_DIR="$target" /usr/bin/time -o "$out" -f "%e %U %S" \
     "${perf_run[@]}" "${runner[@]}" cargo build -q --offline -j "$jobs" "$@" > "$scratch/build.log" 2>&1; then
     cat "$scratch/build.log" >&2
     echo "build failed: cargo build $*" >&2
@@ -174,14 +237,26 @@ median() { sort -g | awk '{ v[NR] = $1 } END { m = int((NR + 1) / 2); print (NR 
 # `build_a CASE K` and `build_b CASE` take the target dir, CPUs and jobs from the caller.
 build_a() {
   case "$1" in
-    floor) build_once "$scratch/target-$2" "$cpus" "$jobs" --manifest-path "${roots[$2]}/Cargo.toml" -p varlo_derive ;;
-    app) build_once "$scratch/target-app-$2" "$cpus" "$jobs" --manifest-path "$scratch/app-varlo-$2/Cargo.toml" ;;
+    floor)
+      if [ "$source" = path ]; then
+        build_once "${roots[$2]}" "$scratch/target-$2" "$cpus" "$jobs" -p varlo_derive
+      else
+        build_once "$scratch/app-varlo-$2" "$scratch/target-$2" "$cpus" "$jobs" -p varlo_derive
+      fi
+      ;;
+    app) build_once "$scratch/app-varlo-$2" "$scratch/target-app-$2" "$cpus" "$jobs" ;;
   esac
 }
 build_b() {
   case "$1" in
-    floor) build_once "$scratch/target-floor" "$cpus" "$jobs" --manifest-path "$floor/Cargo.toml" ;;
-    app) build_once "$scratch/target-app" "$cpus" "$jobs" --manifest-path "$app/Cargo.toml" ;;
+    floor)
+      if [ "$source" = path ]; then
+        build_once "$floor" "$scratch/target-floor" "$cpus" "$jobs"
+      else
+        build_once "$floor" "$scratch/target-floor" "$cpus" "$jobs" -p floor_derive
+      fi
+      ;;
+    app) build_once "$app" "$scratch/target-app" "$cpus" "$jobs" ;;
   esac
 }
 
@@ -210,7 +285,7 @@ for mode in "${modes[@]}"; do
       done
     done
   done
-  echo "$label, $pairs rounds, medians:"
+  echo "$label, $source source, $pairs rounds, medians:"
   for c in "${cases[@]}"; do
     for k in "${!roots[@]}"; do
       rows="$scratch/rows-$mode-$c-$k.txt"

@@ -252,8 +252,7 @@ TEST(expand, field_statements) {
 
       {derive_id::ioread, "struct S { a: u32, b: [u16; 2] }",
        "let __varlo_data = Self { a: " + cread_u32 +
-           ", b: { let mut __varlo_tmp: [u16; 2] = [<u16 as "
-           "::varlo::export::convert::From<::varlo::export::primitive::u8>>::from(0u8); 2usize]; "
+           ", b: { let mut __varlo_tmp: [u16; 2] = [::varlo::export::convert::From::from(0u8); 2usize]; "
            "for __varlo_i in 0..__varlo_tmp.len() { "
            "__varlo_tmp[__varlo_i] = __varlo_src.cread_with(*__varlo_offset, ctx); "
            "*__varlo_offset += ::varlo::export::mem::size_of::<u16>(); } "
@@ -263,7 +262,7 @@ TEST(expand, field_statements) {
        "*__varlo_offset += ::varlo::export::mem::size_of::<u16>(); "
        "__varlo_res }, "
        "1: { let mut __varlo_tmp: [[u8; 4]; 0x2] = "
-       "[<[u8; 4] as ::varlo::export::convert::From<::varlo::export::primitive::u8>>::from(0u8); 2usize]; "
+       "[::varlo::export::convert::From::from(0u8); 2usize]; "
        "for __varlo_i in 0..__varlo_tmp.len() { "
        "__varlo_tmp[__varlo_i] = __varlo_src.cread_with(*__varlo_offset, ctx); "
        "*__varlo_offset += ::varlo::export::mem::size_of::<[u8; 4]>(); } "

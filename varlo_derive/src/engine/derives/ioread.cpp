@@ -5,10 +5,13 @@
 namespace varlo {
 
 expansion impl_cread_struct(const model& m) {
+  // The zero element's type comes from the binding's annotation: the path call names no type and no
+  // method, so neither the module's `u8` alias, nor a trait of its own with `into` or `from`, nor
+  // `#![no_implicit_prelude]` touches it, in fewer tokens than naming the element type would take.
   const auto array = prepare<R"(
       $accessor: {
         let mut __varlo_tmp: $type =
-            [<$element as ::varlo::export::convert::From<::varlo::export::primitive::u8>>::from(0u8); $length];
+            [::varlo::export::convert::From::from(0u8); $length];
         for __varlo_i in 0..__varlo_tmp.len() {
           __varlo_tmp[__varlo_i] = __varlo_src.cread_with(*__varlo_offset, $context);
           *__varlo_offset += ::varlo::export::mem::size_of::<$element>();

@@ -99,7 +99,7 @@ void append_piece(tokens& out, token_span piece) {
 tokens replace_self(token_span piece, token_span with) {
   tokens out;
   out.reserve(piece.size());
-  std::vector<std::size_t> open;
+  std::vector<std::uint32_t> open;
   for (const token& t : piece) {
     if (!is_ident(t, "Self")) {
       out.push_back(t);
@@ -110,7 +110,7 @@ tokens replace_self(token_span piece, token_span with) {
     }
     // Groups of `piece` around a `Self` grow by what replaces it, so their jumps are made again.
     if (t.kind == token_kind::open) {
-      open.push_back(out.size() - 1);
+      open.push_back(static_cast<std::uint32_t>(out.size() - 1));
     } else if (t.kind == token_kind::close && !open.empty()) {
       const std::size_t at = open.back();
       open.pop_back();

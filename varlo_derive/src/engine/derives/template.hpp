@@ -23,6 +23,15 @@ struct template_text {
   constexpr std::string_view view() const { return {chars, N - 1}; }
 };
 
+// The entry points that a template's call sites name: each site instantiates them for the
+// compile-time check alone, so they are inlined always and leave no function of their own to
+// compile at each site, all the work being in the functions they call.
+#if defined(__GNUC__)
+#define VARLO_CHECKED_ENTRY [[gnu::always_inline]] inline
+#else
+#define VARLO_CHECKED_ENTRY inline
+#endif
+
 // One hole's argument: `hole<"name">(toks)` stands for each `$name` of the template, `toks`
 // appended as they are (copied tokens keep their sources).
 template <template_text Name>
@@ -31,7 +40,7 @@ struct hole_arg {
 };
 
 template <template_text Name>
-hole_arg<Name> hole(token_span toks) {
+VARLO_CHECKED_ENTRY hole_arg<Name> hole(token_span toks) {
   return {toks};
 }
 
@@ -254,14 +263,14 @@ struct prepared_template {
 
 // The template of `Text`, prepared once for the fills that follow.
 template <template_text Text>
-prepared_template<Text> prepare() {
+VARLO_CHECKED_ENTRY prepared_template<Text> prepare() {
   static_assert(template_lexes<Text>);
   return {lex_template(Text.view())};
 }
 
 // Appends the template with each hole replaced by the argument of its name.
 template <template_text Text, template_text... Names>
-void fill(tokens& out, const prepared_template<Text>& t, hole_arg<Names>... args) {
+VARLO_CHECKED_ENTRY void fill(tokens& out, const prepared_template<Text>& t, hole_arg<Names>... args) {
   static_assert(every_hole_has_an_argument<Text, Names...> && every_argument_has_one_hole_name<Text, Names...>);
   const token_span spans[] = {args.toks..., token_span()};
   fill_holes(out, t.t, template_lexing::plan_of<Text, Names...>.arg, spans);
@@ -269,7 +278,7 @@ void fill(tokens& out, const prepared_template<Text>& t, hole_arg<Names>... args
 
 // `fill` of the template of `Text`, lexed for this call alone.
 template <template_text Text, template_text... Names>
-void fill(tokens& out, hole_arg<Names>... args) {
+VARLO_CHECKED_ENTRY void fill(tokens& out, hole_arg<Names>... args) {
   static_assert(every_hole_has_an_argument<Text, Names...> && every_argument_has_one_hole_name<Text, Names...>);
   const token_span spans[] = {args.toks..., token_span()};
   fill_text(out, Text.view(), template_lexing::plan_of<Text, Names...>.arg, spans);
@@ -277,7 +286,7 @@ void fill(tokens& out, hole_arg<Names>... args) {
 
 // The tokens of `Text` filled as by `fill`.
 template <template_text Text, template_text... Names>
-tokens filled(hole_arg<Names>... args) {
+VARLO_CHECKED_ENTRY tokens filled(hole_arg<Names>... args) {
   tokens out;
   fill<Text>(out, args...);
   return out;

@@ -43,14 +43,9 @@ field_model model_field(const tokens& in, const field& f, std::size_t position, 
   return out;
 }
 
-// The names of all lifetimes the declaration writes, anywhere in it.
-std::vector<std::string_view> lifetime_names(const tokens& in) {
-  std::vector<std::string_view> names;
-  for (std::size_t i = 0; i + 1 < in.size(); ++i) {
-    if (is_punct(in[i], '\'') && in[i].joint && in[i + 1].kind == token_kind::ident)
-      names.push_back(unraw(in[i + 1].text));
-  }
-  return names;
+// Whether the declaration writes a lifetime at token `i`: a joint "'" and an identifier.
+bool lifetime_at(const tokens& in, std::size_t i) {
+  return i + 1 < in.size() && is_punct(in[i], '\'') && in[i].joint && in[i + 1].kind == token_kind::ident;
 }
 
 // The n in `name` when it is fresh_lifetime's candidate n for `base` (`base` for 0, else `base`
@@ -96,12 +91,15 @@ bool declares_lifetime(const model& m, std::string_view name) {
 }
 
 std::string_view fresh_lifetime(const model& m, std::string_view base) {
-  // Of the first names.size() + 1 candidates one is free: one pass marks those taken.
-  const std::vector<std::string_view> names = lifetime_names(m.in);
-  std::vector<std::uint8_t> taken(names.size() + 1, 0);
-  for (const std::string_view name : names) {
-    const std::size_t n = candidate_number(name, base, names.size());
-    if (n <= names.size()) taken[n] = 1;
+  // Of the first count + 1 candidates, for the count of lifetimes written anywhere in the
+  // declaration, one is free: a second pass marks those taken.
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < m.in.size(); ++i) count += lifetime_at(m.in, i);
+  std::vector<std::uint8_t> taken(count + 1, 0);
+  for (std::size_t i = 0; i < m.in.size(); ++i) {
+    if (!lifetime_at(m.in, i)) continue;
+    const std::size_t n = candidate_number(unraw(m.in[i + 1].text), base, count);
+    if (n <= count) taken[n] = 1;
   }
   std::size_t n = 0;
   while (taken[n]) ++n;

@@ -12,10 +12,10 @@ char* text_arena::make(std::size_t size) {
     if (capacity < size) capacity = size;
     chunks_.emplace_back().reserve(capacity);
   }
-  std::vector<char>& chunk = chunks_.back();
+  std::vector<std::uint8_t>& chunk = chunks_.back();
   const std::size_t at = chunk.size();
   chunk.resize(at + size);
-  return chunk.data() + at;
+  return reinterpret_cast<char*>(chunk.data()) + at;
 }
 
 std::string_view text_arena::join(std::initializer_list<std::string_view> parts) {

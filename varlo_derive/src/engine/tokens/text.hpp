@@ -21,7 +21,8 @@ class text_arena {
   std::string_view join(std::initializer_list<std::string_view> parts);
 
  private:
-  std::vector<std::vector<char>> chunks_;
+  // Bytes, like the wire buffers: a vector of char would cost the engine's build vector code of its own.
+  std::vector<std::vector<std::uint8_t>> chunks_;
 };
 
 // The decimal digits of a number, in a buffer of its own that a join copies from.

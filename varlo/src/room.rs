@@ -120,7 +120,8 @@ fn fill_of<V, R>(slot: &mut Option<R>, held: &mut Option<V>, run: impl FnOnce(V)
 /// before it is inlined (as `pwrite_with` is) reads each field from the caller's memory. A caller
 /// that is inlined before it is optimized (`#[inline(always)]`) moves the value into a temporary
 /// for each copy, which the optimizer splits into its bytes: `into_ctx_at` holds it instead.
-#[inline(always)]
+/// Not `#[inline(always)]`: left a call, its slot stays out of the caller's frame.
+#[inline]
 pub(crate) fn short_with<V, R>(value: V, run: impl FnOnce(V) -> R) -> R {
     let mut slot = None;
     fill_with(&mut slot, value, run);

@@ -2,6 +2,8 @@
 
 use crate::ctx::TryIntoCtx;
 use crate::error::{write_error_at, Error};
+use crate::room::Room;
+use core::mem::size_of;
 
 /// Writes values into a byte slice at an offset, returning an error instead of panicking.
 ///
@@ -108,15 +110,19 @@ impl<Ctx: Copy, E: From<Error>> Pwrite<Ctx, E> for [u8] {
         ctx: Ctx,
     ) -> Result<usize, E> {
         match self.get_mut(offset..) {
-            Some(dst) => crate::room::with_room_of!(
-                N,
-                dst.len(),
-                n,
-                match n.try_into_ctx(dst, ctx) {
+            Some(dst) => {
+                let write = move |n: N, dst: &mut [u8]| match n.try_into_ctx(dst, ctx) {
                     Ok(size) => Ok(size),
                     Err(err) => Err(write_error_at::<Ctx, N>(err, offset)),
+                };
+                // The value goes whole to whichever copy runs, so the inline copy reads its
+                // fields where the caller holds it.
+                if !Room::<N>::SPLITS || dst.len() >= size_of::<N>() {
+                    write(n, dst)
+                } else {
+                    crate::room::short_with(n, move |n| write(n, dst))
                 }
-            ),
+            }
             None => Err(Error::BadOffset(offset).into()),
         }
     }

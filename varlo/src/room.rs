@@ -113,6 +113,31 @@ fn fill_of<V, R>(slot: &mut Option<R>, held: &mut Option<V>, run: impl FnOnce(V)
     }
 }
 
+/// Runs the short copy of a write of `value` that the caller moves in, as [`short`] does for a
+/// read.
+///
+/// `value` is passed where it lies, so the inline copy of a function that is optimized on its own
+/// before it is inlined (as `pwrite_with` is) reads each field from the caller's memory. A caller
+/// that is inlined before it is optimized (`#[inline(always)]`) moves the value into a temporary
+/// for each copy, which the optimizer splits into its bytes: `into_ctx_at` holds it instead.
+/// Not `#[inline(always)]`: left a call, its slot stays out of the caller's frame.
+#[inline]
+pub(crate) fn short_with<V, R>(value: V, run: impl FnOnce(V) -> R) -> R {
+    let mut slot = None;
+    fill_with(&mut slot, value, run);
+    match slot {
+        Some(result) => result,
+        None => never(),
+    }
+}
+
+/// The short copy of a write of a value moved in, out of line and cold.
+#[cold]
+#[inline(never)]
+fn fill_with<V, R>(slot: &mut Option<R>, value: V, run: impl FnOnce(V) -> R) {
+    *slot = Some(run(value));
+}
+
 /// Stands for the empty arm of a slot that is always full: the short copies fill their slot
 /// before they return. It spins rather than panics, so that a program without unwinding does not
 /// link the panic machinery for a branch that is never taken; `#[inline]`, so that it is built

@@ -222,10 +222,7 @@ pub trait IntoCtx<Ctx: Copy = ()>: Sized {
     fn into_ctx_at(self, dst: &mut [u8], offset: usize, ctx: Ctx) {
         let len = dst.len();
         match dst.get_mut(offset..) {
-            Some(rest) => {
-                let value = self;
-                crate::room::with_room_of!(Self, rest.len(), value, value.into_ctx(rest, ctx))
-            }
+            Some(rest) => crate::room::into_ctx_room(self, rest, ctx),
             None => crate::error::offset_past_the_end("cwrite_with", offset, len),
         }
     }

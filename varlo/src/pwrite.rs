@@ -120,7 +120,7 @@ impl<Ctx: Copy, E: From<Error>> Pwrite<Ctx, E> for [u8] {
                 if !Room::<N>::SPLITS || dst.len() >= size_of::<N>() {
                     write(n, dst)
                 } else {
-                    crate::room::short_with(n, move |n| write(n, dst))
+                    crate::room::short_with(n, dst, write)
                 }
             }
             None => Err(Error::BadOffset(offset).into()),

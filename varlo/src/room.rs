@@ -26,34 +26,6 @@ macro_rules! with_room {
 
 pub(crate) use with_room;
 
-/// Evaluates `$run` with `$value`, a `$t` to be written where `$room` bytes remain, as
-/// [`with_room!`] does, the value held in memory in both copies.
-///
-/// The short copy takes the value from where it is held, so the inline copy reads each field
-/// from memory just before it writes it. Moved into the short copy instead, the value would be
-/// split into its bytes where the call starts, before the check, for both copies to share: an
-/// array field written element by element then went through the stack byte by byte, where held
-/// in memory it is copied at once.
-macro_rules! with_room_of {
-    ($t:ty, $room:expr, $value:ident, $run:expr) => {{
-        if !$crate::room::Room::<$t>::SPLITS {
-            $run
-        } else {
-            let mut held = ::core::option::Option::Some($value);
-            if $room >= ::core::mem::size_of::<$t>() {
-                match held {
-                    ::core::option::Option::Some($value) => $run,
-                    ::core::option::Option::None => $crate::room::never(),
-                }
-            } else {
-                $crate::room::short_of(&mut held, move |$value| $run)
-            }
-        }
-    }};
-}
-
-pub(crate) use with_room_of;
-
 /// Which values get the second copy, as a constant so that even an unoptimized build leaves
 /// out the copy where it has none.
 pub(crate) struct Room<T>(core::marker::PhantomData<T>);
@@ -93,38 +65,21 @@ fn fill<R>(slot: &mut Option<R>, run: impl FnOnce() -> R) {
     *slot = Some(run());
 }
 
-/// Runs the short copy of a write of the value in `held`, as [`short`] does for a read.
-#[inline(always)]
-pub(crate) fn short_of<V, R>(held: &mut Option<V>, run: impl FnOnce(V) -> R) -> R {
-    let mut slot = None;
-    fill_of(&mut slot, held, run);
-    match slot {
-        Some(result) => result,
-        None => never(),
-    }
-}
-
-/// The short copy of a write, out of line and cold.
-#[cold]
-#[inline(never)]
-fn fill_of<V, R>(slot: &mut Option<R>, held: &mut Option<V>, run: impl FnOnce(V) -> R) {
-    if let Some(value) = held.take() {
-        *slot = Some(run(value));
-    }
-}
-
 /// Runs the short copy of a write of `value` that the caller moves in, as [`short`] does for a
 /// read.
 ///
 /// `value` is passed where it lies, so the inline copy of a function that is optimized on its own
 /// before it is inlined (as `pwrite_with` is) reads each field from the caller's memory. A caller
-/// that is inlined before it is optimized (`#[inline(always)]`) moves the value into a temporary
-/// for each copy, which the optimizer splits into its bytes: `into_ctx_at` holds it instead.
+/// that is inlined before it is optimized (`#[inline(always)]`) would move the value into a
+/// temporary for each copy, which the optimizer splits into its bytes, so `into_ctx_at` hands
+/// it to [`into_ctx_room`], which is optimized on its own.
 /// Not `#[inline(always)]`: left a call, its slot stays out of the caller's frame.
+/// `dst` goes apart from `run`, which then captures no more than two words: the caller hands
+/// both in registers, with no closure to build on its stack in the hot path's frame.
 #[inline]
-pub(crate) fn short_with<V, R>(value: V, run: impl FnOnce(V) -> R) -> R {
+pub(crate) fn short_with<V, R>(value: V, dst: &mut [u8], run: impl FnOnce(V, &mut [u8]) -> R) -> R {
     let mut slot = None;
-    fill_with(&mut slot, value, run);
+    fill_with(&mut slot, value, dst, run);
     match slot {
         Some(result) => result,
         None => never(),
@@ -134,8 +89,34 @@ pub(crate) fn short_with<V, R>(value: V, run: impl FnOnce(V) -> R) -> R {
 /// The short copy of a write of a value moved in, out of line and cold.
 #[cold]
 #[inline(never)]
-fn fill_with<V, R>(slot: &mut Option<R>, value: V, run: impl FnOnce(V) -> R) {
-    *slot = Some(run(value));
+fn fill_with<V, R>(
+    slot: &mut Option<R>,
+    value: V,
+    dst: &mut [u8],
+    run: impl FnOnce(V, &mut [u8]) -> R,
+) {
+    *slot = Some(run(value, dst));
+}
+
+/// Writes `value` to the start of `dst`, in the inline copy when `dst` holds its in-memory size
+/// and in the short one otherwise, the value handed whole to whichever runs.
+///
+/// `#[inline]` rather than always, so that it is optimized on its own before it is inlined into
+/// `into_ctx_at`, and its inline copy reads the fields where the caller holds the value, as
+/// `pwrite_with` does; the offset's check and its panic stay in the caller, out of its way.
+#[inline]
+pub(crate) fn into_ctx_room<T: crate::ctx::IntoCtx<Ctx>, Ctx: Copy>(
+    value: T,
+    dst: &mut [u8],
+    ctx: Ctx,
+) {
+    if !Room::<T>::SPLITS || dst.len() >= core::mem::size_of::<T>() {
+        value.into_ctx(dst, ctx)
+    } else {
+        short_with(value, dst, move |value: T, dst: &mut [u8]| {
+            value.into_ctx(dst, ctx)
+        })
+    }
 }
 
 /// Stands for the empty arm of a slot that is always full: the short copies fill their slot

@@ -73,9 +73,10 @@ fn fill<R>(slot: &mut Option<R>, run: impl FnOnce() -> R) {
 /// that is inlined before it is optimized (`#[inline(always)]`) would move the value into a
 /// temporary for each copy, which the optimizer splits into its bytes, so `into_ctx_at` hands
 /// it to [`into_ctx_room`], which is optimized on its own.
-/// Not `#[inline(always)]`: left a call, its slot stays out of the caller's frame.
-/// `dst` goes apart from `run`, which then captures no more than two words: the caller hands
-/// both in registers, with no closure to build on its stack in the hot path's frame.
+///
+/// Not `#[inline(always)]`: left a call, its slot stays out of the caller's frame. `dst` goes
+/// apart from `run`, which then captures no more than two words: the caller hands both in
+/// registers, with no closure to build on its stack in the hot path's frame.
 #[inline]
 pub(crate) fn short_with<V, R>(value: V, dst: &mut [u8], run: impl FnOnce(V, &mut [u8]) -> R) -> R {
     let mut slot = None;

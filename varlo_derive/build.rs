@@ -43,10 +43,6 @@ const OPT_FLAG: &str = "-Og";
 /// than it saves time (bench/README.md). At most nine, for the file names.
 const MAX_CHUNKS: usize = 2;
 
-/// Engine sources that only the tool and the C++ tests use, left out of the proc-macro: the lexer
-/// reads Rust source text, and the proc-macro only ever gets tokens from the compiler.
-const NOT_IN_PROC_MACRO: [&str; 1] = ["tokens/lexer.cpp"];
-
 /// What the engine needs of a compiler, said whenever none is found.
 #[cfg(not(target_env = "msvc"))]
 const NEEDED: &str = "varlo_derive compiles its engine with a C++20 compiler (g++ 10, clang 12 or \
@@ -95,7 +91,7 @@ fn find_sources(dir: &str, prefix: &str, out: &mut Vec<Source>) {
         let path = cat(&[prefix, &name]);
         if meta.is_dir() {
             find_sources(&cat(&[dir, "/", &name]), &cat(&[&path, "/"]), out);
-        } else if ends_with(&name, ".cpp") && !is_one_of(&path, &NOT_IN_PROC_MACRO) {
+        } else if ends_with(&name, ".cpp") {
             let len = meta.len();
             let mut at = 0;
             while at < out.len()

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "lexer.hpp"
 #include "pretty.hpp"
 #include "support.hpp"
-#include "tokens/lexer.hpp"
 
 namespace varlo {
 namespace {

@@ -28,7 +28,7 @@ bool locate_item_name(cursor& c, std::uint32_t& last) {
   do {
     const token* t = peek(c);
     if (t == nullptr || t->kind != token_kind::ident) return fail(c, "expected identifier");
-    last = through(c);
+    last = peek_index(c);
     bump(c);
   } while (eat_op(c, "::"));
   return true;
@@ -48,7 +48,7 @@ bool read_ctx_items(cursor& c, const attribute& a, std::optional<range>& expr, t
   cursor items = enter(c, a.args.begin);
   bool ok = true;
   while (ok && !at_end(items)) {
-    const std::uint32_t first = through(items);
+    const std::uint32_t first = peek_index(items);
     std::uint32_t last = first;
     if (!locate_item_name(items, last)) break;
     const bool single = first == last && in[first].kind == token_kind::ident;

@@ -43,9 +43,10 @@ field_model model_field(const tokens& in, const field& f, std::size_t position, 
   return out;
 }
 
-// Whether the declaration writes a lifetime at token `i`: a joint "'" and an identifier.
-bool lifetime_at(const tokens& in, std::size_t i) {
-  return i + 1 < in.size() && is_punct(in[i], '\'') && in[i].joint && in[i + 1].kind == token_kind::ident;
+// The name of the lifetime the declaration writes at token `i` ("'" and an identifier), or empty.
+std::string_view lifetime_at(const tokens& in, std::size_t i) {
+  const auto at = static_cast<std::uint32_t>(i);
+  return lifetime_name(in, range{at, at + 2});
 }
 
 // The n in `name` when it is fresh_lifetime's candidate n for `base` (`base` for 0, else `base`
@@ -94,11 +95,12 @@ std::string_view fresh_lifetime(const model& m, std::string_view base) {
   // Of the first count + 1 candidates, for the count of lifetimes written anywhere in the
   // declaration, one is free: a second pass marks those taken.
   std::size_t count = 0;
-  for (std::size_t i = 0; i < m.in.size(); ++i) count += lifetime_at(m.in, i);
+  for (std::size_t i = 0; i < m.in.size(); ++i) count += !lifetime_at(m.in, i).empty();
   std::vector<std::uint8_t> taken(count + 1, 0);
   for (std::size_t i = 0; i < m.in.size(); ++i) {
-    if (!lifetime_at(m.in, i)) continue;
-    const std::size_t n = candidate_number(unraw(m.in[i + 1].text), base, count);
+    const std::string_view name = lifetime_at(m.in, i);
+    if (name.empty()) continue;
+    const std::size_t n = candidate_number(name, base, count);
     if (n <= count) taken[n] = 1;
   }
   std::size_t n = 0;

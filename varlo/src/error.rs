@@ -25,8 +25,8 @@ use alloc::string::String;
 // order, so that it lies at the same place in all of them: adding to it on the error path is then
 // one addition, which keeps the reads and writes that do it small enough to inline. The tag is a
 // whole word because the optimizer splits a `Result` into pieces wherever any access to it starts
-// or ends: a one-byte tag cut the first field of the value beside it at that byte (an ELF
-// header's `[u8; 16]` went through the stack as 7, 8 and 1 bytes, and its `Pread` ran at 2.9x).
+// or ends: a one-byte tag cut the first field of the value beside it at that byte (what that cost
+// is in bench/README.md, "Errors that say where").
 #[derive(Debug, Clone, PartialEq, Eq)]
 #[non_exhaustive]
 #[repr(usize)]

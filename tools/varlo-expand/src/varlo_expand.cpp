@@ -1,6 +1,10 @@
 // varlo-expand [FILE]: prints what the derives write for every struct, enum and union of a Rust
 // source file (standard input without FILE) that names one of them in a derive attribute.
 // varlo-expand --check PATH...: see check.hpp; the options: cli.hpp.
+//
+// This folder is the tool around the engine: the program (this file, check, cli, items), and two
+// parts the engine's C++ tests, bench and fuzz targets build with too, the lexer of source text
+// (lexer.hpp; the proc-macro only gets tokens) and the readable layout (pretty.hpp).
 #include <cstdint>
 #include <cstdio>
 #include <fstream>

@@ -1,5 +1,6 @@
-// The five generators: each writes its trait's impl items from the model of one declaration, or
-// stops the expansion with a message.
+// The five generators, one file each: each writes its trait's impl items from the model of one
+// declaration, or stops the expansion with a message. Beside them in this folder: the checked
+// templates they write with (template.hpp) and the parts of an impl that several write alike.
 #pragma once
 
 #include <optional>

@@ -17,13 +17,11 @@ array_length length_of(const tokens& in, const type_shape& shape, text_arena& te
   array_length out;
   if (shape.kind != type_kind::array) return out;
   const range length = shape.length;
-  if (length.size() != 1 || !is_integer_literal(in[length.begin])) return out;
-  out.literal = true;
+  if (length.size() != 1) return out;
   syntax_error error;
-  if (!integer_literal_value(in[length.begin], length.begin, out.value, error)) {
-    out.literal = false;
-    out.reader_error = unwrap_message(error, texts);
-  }
+  out.literal = integer_literal_value(in[length.begin], length.begin, out.value, error);
+  // An integer literal that does not fit gives the reader's error; any other token is no literal.
+  if (!out.literal && is_integer_literal(in[length.begin])) out.reader_error = unwrap_message(error, texts);
   return out;
 }
 
@@ -36,8 +34,9 @@ field_model model_field(const tokens& in, const field& f, std::size_t position, 
   out.shape = classify_type(in, f.type);
   out.length = length_of(in, out.shape, texts);
   out.bare_type = strip_invisible(in, f.type);
-  out.bare_shape = classify_type(in, out.bare_type);
-  out.bare_length = length_of(in, out.bare_shape, texts);
+  // Most types come without a macro's groups, and then the two readings are one.
+  out.bare_shape = out.bare_type.begin == f.type.begin ? out.shape : classify_type(in, out.bare_type);
+  out.bare_length = out.bare_type.begin == f.type.begin ? out.length : length_of(in, out.bare_shape, texts);
   out.slice_reference =
       out.bare_shape.kind == type_kind::reference && classify_type(in, out.bare_shape.inner).kind == type_kind::slice;
   return out;

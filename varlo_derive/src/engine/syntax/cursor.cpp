@@ -36,11 +36,8 @@ range invisible_content(const tokens& in, range r) {
 }
 
 range strip_invisible(const tokens& in, range r) {
-  while (true) {
-    const range inner = invisible_content(in, r);
-    if (inner.begin == r.begin) return r;
-    r = inner;
-  }
+  while (is_whole_group(in, r.begin, r.end) && in[r.begin].delim == delimiter::none) r = range{r.begin + 1, r.end - 1};
+  return r;
 }
 
 void skip_empty_groups(cursor& c) {

@@ -17,6 +17,7 @@ type_shape classify_type(const tokens& in, range type) {
     out.inner = range{c.pos, type.end};
     return out;
   }
+  if (first.kind != token_kind::open) return out;
   const range content = invisible_content(in, type);
   if (content.begin != type.begin) return type_shape{type_kind::group, content, {}};
   if (!is_open(first, delimiter::bracket) || !is_whole_group(in, type.begin, type.end)) return out;

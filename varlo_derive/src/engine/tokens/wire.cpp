@@ -193,7 +193,10 @@ bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, text_arena& 
         if (open.empty()) return malformed(error, texts, at, "group close without an open");
         t.kind = token_kind::close;
         t.delim = out[open.back()].delim;
-        break;
+        out.push_back(t);
+        link_group(out, open.back());
+        open.pop_back();
+        continue;
       case tag_ident:
       case tag_literal:
         if (!read_text(r, t.text)) return malformed(error, texts, at, "truncated or empty token text");
@@ -213,10 +216,6 @@ bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, text_arena& 
       default: return malformed(error, texts, at, "unknown record tag ", decimal(tag).view());
     }
     out.push_back(t);
-    if (t.kind == token_kind::close) {
-      link_group(out, open.back());
-      open.pop_back();
-    }
   }
   if (!open.empty()) return malformed(error, texts, bytes.size(), "unclosed group");
   return true;

@@ -19,7 +19,7 @@
 //!   `&str`, or `()` when nothing needs telling. The traits in [`ctx`] say how a type is read
 //!   ([`TryFromCtx`](ctx::TryFromCtx), [`FromCtx`](ctx::FromCtx)), written
 //!   ([`TryIntoCtx`](ctx::TryIntoCtx), [`IntoCtx`](ctx::IntoCtx)) and sized
-//!   ([`SizeWith`](ctx::SizeWith)) with a context.
+//!   ([`ctx::SizeWith`]) with a context.
 //! - **Byte order.** Numbers are read and written in the order the context names: [`LE`], [`BE`],
 //!   [`NETWORK`] (big endian) or [`NATIVE`] (the target's own).
 //! - **Two ways to fail.** [`Pread`](trait@Pread) and [`Pwrite`](trait@Pwrite) return a
@@ -30,8 +30,8 @@
 //! - **Streams.** With the default feature `std`, `Fread` and `Fwrite` read a value from any
 //!   `std::io::Read` and write one to any `std::io::Write` (a `File`, a socket), as `Pread` and
 //!   `Pwrite` do at an offset in a byte slice (the names follow C's `fread` and `fwrite`, as
-//!   `Pread` follows `pread`). They are sized by [`SizeWith`](ctx::SizeWith), so a derived struct
-//!   needs `SizeWith` besides `Pread` or `Pwrite`, and fail with [`std::io::Error`]; their pages
+//!   `Pread` follows `pread`). They are sized by [`ctx::SizeWith`], so a derived struct
+//!   needs `SizeWith` besides `Pread` or `Pwrite`, and fail with `std::io::Error`; their pages
 //!   say how.
 //!
 //! ```
@@ -190,8 +190,9 @@ pub use varlo_derive::Pread;
 /// ```
 ///
 /// - **By reference.** A field of type `X` is written as `&X`, which needs
-///   `&X: TryIntoCtx<Endian>` (numbers, arrays and derived structs have it); the impl for the
-///   struct itself hands a reference to the first impl, and for a generic struct needs it `Copy`.
+///   `&X: TryIntoCtx<Endian>` (numbers, arrays and derived structs have it). The impl for the
+///   struct itself hands a reference to the first impl; for a struct with generic parameters
+///   (lifetimes included) it needs the struct to be `Copy`.
 /// - **Arrays** are written element by element, so a write that does not fit fails at the first
 ///   element that does not, with that element's size and offset. Their lengths must be integer
 ///   literals ("Pwrite derive with bad array constexpr" otherwise, see [Array lengths written as

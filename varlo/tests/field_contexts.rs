@@ -286,3 +286,66 @@ fn every_field_shape_takes_its_own_context() {
         "shapes that lost their context: {failed:?}"
     );
 }
+
+/// Two bytes joined into a number by the function that is its context.
+#[derive(Debug, PartialEq, Clone, Copy)]
+struct Joined(u16);
+
+impl<'a, F: Fn(u8, u8) -> u16 + Copy> TryFromCtx<'a, F> for Joined {
+    type Error = Error;
+    fn try_from_ctx(src: &'a [u8], join: F) -> Result<(Self, usize), Error> {
+        let [hi, lo]: [u8; 2] = src.pread_with(0, LE)?;
+        Ok((Joined(join(hi, lo)), 2))
+    }
+}
+
+/// Written in whichever byte order its context joins back into the number.
+impl<F: Fn(u8, u8) -> u16 + Copy> TryIntoCtx<F> for &Joined {
+    type Error = Error;
+    fn try_into_ctx(self, dst: &mut [u8], join: F) -> Result<usize, Error> {
+        let bytes = [self.0.to_be_bytes(), self.0.to_le_bytes()]
+            .into_iter()
+            .find(|&[a, b]| join(a, b) == self.0)
+            .ok_or(Error::BadInput {
+                size: 2,
+                msg: "the context joins no bytes into the number",
+                offset: 0,
+            })?;
+        dst.pwrite_with(bytes, 0, LE)
+    }
+}
+
+/// The first of two values, called with a turbofish.
+fn first<A, B>(a: A, _: B) -> A {
+    a
+}
+
+/// A length type named with two arguments.
+type Len<const A: usize, const B: usize> = usize;
+
+const THREE: u8 = 3;
+
+/// Contexts whose commas are their own, not the attribute's: in a turbofish, in a cast's type and
+/// between a closure's parameters, each followed by the list's trailing comma.
+#[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite)]
+struct Commas<'a> {
+    #[varlo(ctx = first::<Endian, u8>(BE, 0),)]
+    a: u16,
+    #[varlo(ctx = THREE as Len<0, 1>,)]
+    b: &'a str,
+    #[varlo(ctx = |hi: u8, lo: u8| u16::from(lo) << 8 | u16::from(hi),)]
+    c: Joined,
+    d: u16,
+}
+
+#[test]
+fn contexts_hold_commas_of_their_own() {
+    let value = Commas {
+        a: 0x0102,
+        b: "abc",
+        c: Joined(0x0403),
+        d: 0x0506,
+    };
+    check_pread_pwrite(&value, b"\x01\x02abc\x03\x04\x06\x05", LE);
+    check_pread_pwrite(&value, b"\x01\x02abc\x03\x04\x05\x06", BE);
+}

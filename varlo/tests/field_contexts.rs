@@ -1,8 +1,8 @@
 //! Every shape of field with a context of its own, unlike the caller's, through every derive that
 //! takes the shape: the field is read, written and sized in its own context, byte for byte, and
-//! the field after it in the caller's. A number takes the same size in either order, so where
-//! SizeWith passes a field's own context shows in the byte slices, whose lengths are contexts that
-//! the caller's `Endian` cannot stand in for.
+//! the field after it in the caller's. A number's size is the same in either order, so SizeWith's
+//! use of a field's own context shows where that context is a length: with the caller's `Endian`
+//! in its place, the struct does not compile.
 
 #![cfg(feature = "derive")]
 // Writing through a reference is one of the two write paths under test.

@@ -280,6 +280,7 @@ mod tests {
                 },
                 "bad input: invalid utf-8 (size 3) at offset 0",
             ),
+            #[cfg(feature = "alloc")]
             (
                 Error::Custom {
                     msg: "checksum mismatch".into(),

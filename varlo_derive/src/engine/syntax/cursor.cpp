@@ -13,13 +13,9 @@ namespace varlo {
 
 namespace {
 
-bool is_invisible(const token& t) {
-  return (t.kind == token_kind::open || t.kind == token_kind::close) && t.delim == delimiter::none;
-}
-
 // Moves past the closes of the invisible groups that end at the position.
 void leave_invisible(cursor& c) {
-  while (c.pos < c.end && c.in[c.pos].kind == token_kind::close && is_invisible(c.in[c.pos])) ++c.pos;
+  while (c.pos < c.end && c.in[c.pos].kind == token_kind::close && c.in[c.pos].delim == delimiter::none) ++c.pos;
 }
 
 }  // namespace

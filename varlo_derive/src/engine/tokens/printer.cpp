@@ -50,7 +50,7 @@ bool takes_a_dot(std::string_view text) {
 }  // namespace printing
 
 bool is_visible(const token& t) {
-  return !((t.kind == token_kind::open || t.kind == token_kind::close) && t.delim == delimiter::none);
+  return !is_invisible(t);
 }
 
 std::string_view token_text(const token& t) {

@@ -65,6 +65,12 @@ inline bool is_punct_char(char c) {
   return punct_chars.find(c) != std::string_view::npos;
 }
 
+// A delimiter of an invisible group, the kind a macro fragment arrives in: written nowhere, so never
+// printed; only the reader's cursor looks into such groups.
+inline bool is_invisible(const token& t) {
+  return (t.kind == token_kind::open || t.kind == token_kind::close) && t.delim == delimiter::none;
+}
+
 // The written delimiters of a group; an invisible group has none, so callers never print it.
 inline char open_char(delimiter d) {
   return d == delimiter::paren ? '(' : d == delimiter::bracket ? '[' : '{';

@@ -29,6 +29,14 @@ inline expansion bad_array_constexpr() {
   return {{}, " derive with bad array constexpr", true};
 }
 
+// The stop of an array field whose length the derive must read but is not a bare integer
+// literal, or whose value does not fit (the reader's error); none otherwise.
+inline std::optional<expansion> length_stop(const array_length& length) {
+  if (length.reader_error) return stopped(*length.reader_error);
+  if (!length.literal) return bad_array_constexpr();
+  return std::nullopt;
+}
+
 // The start of every message of a fault in the engine itself rather than in the declaration.
 inline constexpr std::string_view internal_error = "internal error in the varlo engine: ";
 

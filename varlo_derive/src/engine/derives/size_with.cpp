@@ -1,6 +1,6 @@
 // SizeWith: `SizeWith<Endian>`, the sum of the fields' sizes, an array as length times element size.
 #include "derives/derives.hpp"
-#include "derives/pieces.hpp"
+#include "derives/impl_header.hpp"
 
 namespace varlo {
 

@@ -1,4 +1,4 @@
-#include "derives/pieces.hpp"
+#include "derives/impl_header.hpp"
 
 namespace varlo {
 
@@ -62,12 +62,6 @@ tokens bounded_where(const model& m, token_span bound, bool trailing_comma) {
 
 std::string_view borrow_lifetime(const model& m) {
   return declares_lifetime(m, "a") ? fresh_lifetime(m, "x") : "'a";
-}
-
-std::optional<expansion> length_stop(const array_length& length) {
-  if (length.reader_error) return stopped(*length.reader_error);
-  if (!length.literal) return bad_array_constexpr();
-  return std::nullopt;
 }
 
 }  // namespace varlo

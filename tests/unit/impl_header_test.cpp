@@ -1,6 +1,6 @@
-// The pieces several derives share, each checked alone: the generics of an impl header, the type
-// arguments and the where clauses built from the declared parameters.
-#include "derives/pieces.hpp"
+// The parts of an impl header that several derives share, each checked alone: the generics, the
+// type arguments and the where clauses built from the declared parameters.
+#include "derives/impl_header.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace varlo {
 namespace {
 
-struct pieces_case {
+struct header_case {
   std::string source;
   std::string generics;  // declared_generics
   std::string args;      // type_args
@@ -19,8 +19,8 @@ struct pieces_case {
   std::string where_trailing;
 };
 
-TEST(pieces, generics_and_where_clauses) {
-  const pieces_case cases[] = {
+TEST(impl_header, generics_and_where_clauses) {
+  const header_case cases[] = {
       {"struct S { a: u8 }", "", "", "", ""},
       {"struct S<> { a: u8 }", "<>", "<>", "", ""},
       {"struct S<'b, const N: usize, T: Copy = u8> where T: Default { a: u8 }", "<'b, const N: usize, T: Copy>",
@@ -29,7 +29,7 @@ TEST(pieces, generics_and_where_clauses) {
       {"struct S<'b> where 'b: 'static, { a: u8 }", "<'b>", "<'b>", "where 'b: 'static,", "where 'b: 'static,"},
       {"struct S where u8: Copy { a: u8 }", "", "", "where u8: Copy", "where u8: Copy,"},
   };
-  for (const pieces_case& c : cases) {
+  for (const header_case& c : cases) {
     const tokens in = lex_ok(c.source);
     derive_input d;
     syntax_error error;
@@ -42,7 +42,7 @@ TEST(pieces, generics_and_where_clauses) {
   }
 }
 
-TEST(pieces, borrowed_lifetime_avoids_the_declared_one) {
+TEST(impl_header, borrowed_lifetime_avoids_the_declared_one) {
   const struct {
     std::string source;
     std::string lifetime;

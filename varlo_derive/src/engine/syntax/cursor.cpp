@@ -13,6 +13,11 @@ namespace varlo {
 
 namespace {
 
+// Whether `r` is one invisible group, its delimiters included.
+bool is_invisible_group(const tokens& in, range r) {
+  return is_whole_group(in, r.begin, r.end) && in[r.begin].delim == delimiter::none;
+}
+
 // Moves past the closes of the invisible groups that end at the position.
 void leave_invisible(cursor& c) {
   while (c.pos < c.end && c.in[c.pos].kind == token_kind::close && c.in[c.pos].delim == delimiter::none) ++c.pos;
@@ -27,12 +32,11 @@ std::uint32_t peek_index(const cursor& c) {
 }
 
 range invisible_content(const tokens& in, range r) {
-  const bool grouped = is_whole_group(in, r.begin, r.end) && in[r.begin].delim == delimiter::none;
-  return grouped ? range{r.begin + 1, r.end - 1} : r;
+  return is_invisible_group(in, r) ? range{r.begin + 1, r.end - 1} : r;
 }
 
 range strip_invisible(const tokens& in, range r) {
-  while (is_whole_group(in, r.begin, r.end) && in[r.begin].delim == delimiter::none) r = range{r.begin + 1, r.end - 1};
+  while (is_invisible_group(in, r)) r = range{r.begin + 1, r.end - 1};
   return r;
 }
 

@@ -177,7 +177,8 @@ where
 {
     type Error = Error;
 
-    #[inline]
+    // A forwarder; a call here would hide the size read from the caller's later checks.
+    #[inline(always)]
     fn try_from_ctx(src: &'a [u8], ctx: Ctx) -> Result<(Self, usize), Error> {
         T::try_from_ctx_array(src, ctx)
     }

@@ -168,9 +168,11 @@ pub trait FromCtx<Ctx: Copy = ()> {
         Self: Sized,
     {
         match src.get(offset..) {
-            Some(rest) => {
-                crate::room::with_room!(Self, rest.len(), Self::from_ctx(rest, ctx))
-            }
+            // The whole of `rest` in both copies: a read that panics cannot be tried on a part.
+            Some(rest) => match crate::room::room::<Self>(rest.len()) {
+                Some(_) => Self::from_ctx(rest, ctx),
+                None => crate::room::short(move || Self::from_ctx(rest, ctx)),
+            },
             None => crate::error::offset_past_the_end("cread_with", offset, src.len()),
         }
     }
@@ -222,7 +224,7 @@ pub trait IntoCtx<Ctx: Copy = ()>: Sized {
     fn into_ctx_at(self, dst: &mut [u8], offset: usize, ctx: Ctx) {
         let len = dst.len();
         match dst.get_mut(offset..) {
-            Some(rest) => crate::room::into_ctx_room(self, rest, ctx),
+            Some(rest) => into_ctx_room(self, rest, ctx),
             None => crate::error::offset_past_the_end("cwrite_with", offset, len),
         }
     }
@@ -289,5 +291,21 @@ impl<Ctx, T: SizeWith<Ctx> + ?Sized> SizeWith<Ctx> for &T {
     #[inline]
     fn size_with(ctx: &Ctx) -> usize {
         T::size_with(ctx)
+    }
+}
+
+/// Writes `value` to the start of `dst`, in the inline copy when `dst` holds its in-memory size
+/// and in the short one otherwise, the value handed whole to whichever runs.
+///
+/// `#[inline]` rather than always, so that it is optimized on its own before it is inlined into
+/// `into_ctx_at`, and its inline copy reads the fields where the caller holds the value, as
+/// `pwrite_with` does; the offset's check and its panic stay in the caller, out of its way.
+#[inline]
+fn into_ctx_room<T: IntoCtx<Ctx>, Ctx: Copy>(value: T, dst: &mut [u8], ctx: Ctx) {
+    match crate::room::room::<T>(dst.len()) {
+        Some(_) => value.into_ctx(dst, ctx),
+        None => crate::room::short_with(value, dst, move |value: T, dst: &mut [u8]| {
+            value.into_ctx(dst, ctx)
+        }),
     }
 }

@@ -187,7 +187,8 @@ macro_rules! number_impls {
 
             /// Checks the length of the whole array once; short of it, the error names the size
             /// of the whole array.
-            #[inline]
+            // Always, so that the size read is a constant in the caller: one check and a loop.
+            #[inline(always)]
             fn try_from_ctx_array<const N: usize>(
                 src: &'a [u8],
                 ctx: Endian,

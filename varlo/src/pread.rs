@@ -99,7 +99,7 @@ impl<Ctx: Copy, E: From<Error>> Pread<Ctx, E> for [u8] {
             Some(src) => src,
             None => return Err(Error::BadOffset(offset).into()),
         };
-        match crate::room::with_room!(N, src.len(), N::try_from_ctx(src, ctx)) {
+        match read_in_room::<N, Ctx>(src, ctx) {
             Ok((n, _)) => Ok(n),
             Err(err) => Err(read_error_at::<Ctx, N>(err, offset)),
         }
@@ -117,13 +117,31 @@ impl<Ctx: Copy, E: From<Error>> Pread<Ctx, E> for [u8] {
         };
         // The offset moves after the branch: the short copy never sees it, so a loop keeps it
         // in a register.
-        match crate::room::with_room!(N, src.len(), N::try_from_ctx(src, ctx)) {
+        match read_in_room::<N, Ctx>(src, ctx) {
             Ok((n, size)) => {
                 *offset += size;
                 Ok(n)
             }
             Err(err) => Err(read_error_at::<Ctx, N>(err, *offset)),
         }
+    }
+}
+
+/// Reads an `N` from the start of `src`: in the inline copy on the bytes [`room`](crate::room::room)
+/// gives it, again on the whole of `src` when those were too few, and in the short copy when
+/// `src` is shorter than the value.
+#[inline(always)]
+fn read_in_room<'a, N: TryFromCtx<'a, Ctx>, Ctx: Copy>(
+    src: &'a [u8],
+    ctx: Ctx,
+) -> Result<(N, usize), N::Error> {
+    match crate::room::room::<N>(src.len()) {
+        Some(size) => match N::try_from_ctx(&src[..size], ctx) {
+            Ok(read) => Ok(read),
+            Err(_) if size < src.len() => N::try_from_ctx(src, ctx),
+            Err(err) => Err(err),
+        },
+        None => crate::room::short(move || N::try_from_ctx(src, ctx)),
     }
 }
 
@@ -184,6 +202,53 @@ mod tests {
         assert_eq!(vec.pread_with::<u32>(0, LE), Ok(1));
         assert_eq!(array.pread_with::<u32>(0, LE), Ok(1));
         assert_eq!(slice.pread_with::<u32>(0, LE), Ok(1));
+    }
+
+    /// A value of 24 bytes in memory that reads 4 + `len` bytes, as a struct with a slice does.
+    struct Blob<'a>(u32, &'a [u8]);
+
+    impl<'a> crate::ctx::TryFromCtx<'a, usize> for Blob<'a> {
+        type Error = Error;
+        fn try_from_ctx(src: &'a [u8], len: usize) -> Result<(Self, usize), Error> {
+            let offset = &mut 0;
+            let head = src.gread_with::<u32>(offset, LE)?;
+            let data = src.gread_with::<&[u8]>(offset, len)?;
+            Ok((Blob(head, data), *offset))
+        }
+    }
+
+    #[test]
+    fn values_that_read_past_their_size_in_memory() {
+        assert!(core::mem::size_of::<Blob>() > core::mem::size_of::<usize>());
+        let bytes: std::vec::Vec<u8> = (0..40).collect();
+        // (offset, len): more bytes than its size in memory, fewer, exactly those left, too many.
+        for (offset, len) in [(0, 30), (2, 10), (6, 30), (7, 30), (30, 6)] {
+            let got = bytes
+                .pread_with::<Blob>(offset, len)
+                .map(|b| (b.0, b.1.len()));
+            let want = if offset + 4 + len <= bytes.len() {
+                Ok((
+                    u32::from_le_bytes(bytes[offset..offset + 4].try_into().unwrap()),
+                    len,
+                ))
+            } else {
+                Err(Error::TooBig {
+                    size: len,
+                    len: bytes.len() - offset - 4,
+                    offset: offset + 4,
+                })
+            };
+            assert_eq!(got, want, "offset {offset}, len {len}");
+            let mut at = offset;
+            let read = bytes.gread_with::<Blob>(&mut at, len).map(|b| b.1.len());
+            assert_eq!(
+                (read, at),
+                match want {
+                    Ok(_) => (Ok(len), offset + 4 + len),
+                    Err(err) => (Err(err), offset),
+                }
+            );
+        }
     }
 
     /// An error type of its own, as a hand-written impl may have, still gets the offset errors.

@@ -1,7 +1,7 @@
 //! Fallible reads at an offset.
 
-use crate::ctx::TryFromCtx;
-use crate::error::{read_error_at, Error};
+use crate::ctx::{read_error_at, TryFromCtx};
+use crate::error::Error;
 
 /// Reads values out of a byte slice at an offset, returning an error instead of panicking.
 ///
@@ -89,6 +89,7 @@ pub trait Pread<Ctx: Copy, E: From<Error>> {
 // The bodies match instead of using `?` and `map` so that an unoptimized build holds the value
 // read at most twice in these frames, which matters for large arrays.
 impl<Ctx: Copy, E: From<Error>> Pread<Ctx, E> for [u8] {
+    // Always, so that the value's method is called from the user's function, where it has its caller.
     #[inline(always)]
     fn pread_with<'a, N: TryFromCtx<'a, Ctx, Error = E>>(
         &'a self,
@@ -105,6 +106,7 @@ impl<Ctx: Copy, E: From<Error>> Pread<Ctx, E> for [u8] {
         }
     }
 
+    // As `pread_with`; in a loop the offset then stays in a register.
     #[inline(always)]
     fn gread_with<'a, N: TryFromCtx<'a, Ctx, Error = E>>(
         &'a self,
@@ -130,6 +132,7 @@ impl<Ctx: Copy, E: From<Error>> Pread<Ctx, E> for [u8] {
 /// Reads an `N` from the start of `src`: in the inline copy on the bytes [`room`](crate::room::room)
 /// gives it, again on the whole of `src` when those were too few, and in the short copy when
 /// `src` is shorter than the value.
+// Always, so that the method's first call, on a constant length, is the caller's own.
 #[inline(always)]
 fn read_in_room<'a, N: TryFromCtx<'a, Ctx>, Ctx: Copy>(
     src: &'a [u8],

@@ -1,7 +1,7 @@
 //! Fallible writes at an offset.
 
-use crate::ctx::TryIntoCtx;
-use crate::error::{write_error_at, Error};
+use crate::ctx::{write_error_at, TryIntoCtx};
+use crate::error::Error;
 
 /// Writes values into a byte slice at an offset, returning an error instead of panicking.
 ///

@@ -170,9 +170,12 @@ pub trait FromCtx<Ctx: Copy = ()> {
     {
         match src.get(offset..) {
             // The whole of `rest` in both copies: a read that panics cannot be tried on a part.
-            Some(rest) => match crate::room::room::<Self>(rest.len()) {
-                Some(_) => Self::from_ctx(rest, ctx),
-                None => crate::room::short(move || Self::from_ctx(rest, ctx)),
+            Some(rest) => match crate::room::Room::<Self>::SPLITS {
+                false => Self::from_ctx(rest, ctx),
+                true => match crate::room::room::<Self>(rest.len()) {
+                    Some(_) => Self::from_ctx(rest, ctx),
+                    None => crate::room::short(move || Self::from_ctx(rest, ctx)),
+                },
             },
             None => crate::error::offset_past_the_end("cread_with", offset, src.len()),
         }
@@ -304,6 +307,9 @@ impl<Ctx, T: SizeWith<Ctx> + ?Sized> SizeWith<Ctx> for &T {
 /// `pwrite_with` does; the offset's check and its panic stay in the caller, out of its way.
 #[inline]
 fn into_ctx_room<T: IntoCtx<Ctx>, Ctx: Copy>(value: T, dst: &mut [u8], ctx: Ctx) {
+    if !crate::room::Room::<T>::SPLITS {
+        return value.into_ctx(dst, ctx);
+    }
     match crate::room::room::<T>(dst.len()) {
         Some(_) => value.into_ctx(dst, ctx),
         None => crate::room::short_with(value, dst, move |value: T, dst: &mut [u8]| {

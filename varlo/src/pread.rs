@@ -138,13 +138,27 @@ fn read_in_room<'a, N: TryFromCtx<'a, Ctx>, Ctx: Copy>(
     src: &'a [u8],
     ctx: Ctx,
 ) -> Result<(N, usize), N::Error> {
+    if !crate::room::Room::<N>::SPLITS {
+        return N::try_from_ctx(src, ctx);
+    }
     match crate::room::room::<N>(src.len()) {
-        Some(size) => match N::try_from_ctx(&src[..size], ctx) {
-            Ok(read) => Ok(read),
-            Err(_) if size < src.len() => N::try_from_ctx(src, ctx),
-            Err(err) => Err(err),
-        },
+        Some(size) => read_head(src, size, ctx),
         None => crate::room::short(move || N::try_from_ctx(src, ctx)),
+    }
+}
+
+/// Reads an `N` from the first `size` bytes of `src`, and from all of it when those were too few.
+// Always, as `read_in_room`.
+#[inline(always)]
+fn read_head<'a, N: TryFromCtx<'a, Ctx>, Ctx: Copy>(
+    src: &'a [u8],
+    size: usize,
+    ctx: Ctx,
+) -> Result<(N, usize), N::Error> {
+    // `get` rather than an index, whose panic a program without unwinding could not link.
+    match N::try_from_ctx(src.get(..size).unwrap_or(src), ctx) {
+        Err(_) if size < src.len() => N::try_from_ctx(src, ctx),
+        head => head,
     }
 }
 

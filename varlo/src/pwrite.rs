@@ -115,6 +115,9 @@ impl<Ctx: Copy, E: From<Error>> Pwrite<Ctx, E> for [u8] {
                 };
                 // The value goes whole to whichever copy runs, so the inline copy reads its
                 // fields where the caller holds it.
+                if !crate::room::Room::<N>::SPLITS {
+                    return write(n, dst);
+                }
                 match crate::room::room::<N>(dst.len()) {
                     Some(_) => write(n, dst),
                     None => crate::room::short_with(n, dst, write),

@@ -18,23 +18,34 @@
 //! write, which consumes its value, cannot be run a second time.
 
 /// How many bytes the inline copy of a value of type `T` may be handed, out of the `room` left,
-/// or `None` for the short copy.
-///
-/// A value no bigger than a pointer is a single number, whose own check is this one, or a
-/// reference, whose size says nothing of what it reads or writes; a value of more than a page is
-/// an array or holds one, which checks its length once already, and an unoptimized build would
-/// hold it once more on the stack for each copy. Both run in the inline copy alone, on all the
-/// room. The others get its first `size_of::<T>()` bytes when there are as many.
+/// or `None` for the short copy: the first `size_of::<T>()` when there are as many, and all the
+/// room for a value that does not get two copies ([`Room::SPLITS`]).
 #[inline(always)]
 pub(crate) fn room<T>(room: usize) -> Option<usize> {
     let size = core::mem::size_of::<T>();
-    if size <= core::mem::size_of::<usize>() || size > 4096 {
+    if !Room::<T>::SPLITS {
         Some(room)
     } else if room >= size {
         Some(size)
     } else {
         None
     }
+}
+
+/// Which values get the second copy, as a constant: a caller that tests it before it calls
+/// [`room`] has an unoptimized build leave out the copy where there is none, and with it the
+/// copy's slot, which for an array of a few hundred KiB is more than a thread's stack holds.
+pub(crate) struct Room<T>(core::marker::PhantomData<T>);
+
+impl<T> Room<T> {
+    /// A value no bigger than a pointer is a single number, whose own check is this one, or a
+    /// reference, whose size says nothing of what it reads or writes. A value of more than a page
+    /// is an array or holds one, which checks its length once already, and an unoptimized build
+    /// would hold it once more on the stack for each copy.
+    pub(crate) const SPLITS: bool = {
+        let size = core::mem::size_of::<T>();
+        size > core::mem::size_of::<usize>() && size <= 4096
+    };
 }
 
 /// Runs the copy for less room than the value's size (a short buffer, padding, or fields whose
@@ -98,10 +109,12 @@ fn fill_with<V, R>(
 
 /// Stands for the empty arm of a slot that is always full: the short copies fill their slot
 /// before they return.
-// Inline, so that it is built into the caller's crate, where it is a call of `panic` on a path
-// that is never taken.
+// Inline, so that it is built into the caller's crate rather than linked from this one's.
 #[cold]
 #[inline]
 fn never() -> ! {
-    unreachable!("the short copy fills its slot")
+    // Not a panic: a program without unwinding would link the panic machinery for it.
+    loop {
+        core::hint::spin_loop();
+    }
 }

@@ -97,6 +97,8 @@ mod error;
 mod fread;
 #[cfg(feature = "std")]
 mod fwrite;
+#[cfg(feature = "std")]
+mod io;
 mod numbers;
 mod pread;
 mod pwrite;

@@ -142,7 +142,7 @@ TEST(expand, impl_headers) {
       {derive_id::ioread, "struct S { a: u32, b: [u16; 2] }", "impl " + cread_trait + " for S { ... }"},
       {derive_id::ioread, "struct S<'b, T: Copy = u8> where T: Default { a: u32 }",
        "impl<'b, T: Copy> " + cread_trait + " for S<'b, T> where T: " + cread_trait +
-           " + ::std::convert::From<::varlo::export::primitive::u8> + ::std::marker::Copy, T: Default, { ... }"},
+           " + ::std::convert::From<u8> + ::std::marker::Copy, T: Default, { ... }"},
       {derive_id::ioread, "struct S<'b> { a: u32 }", "impl<'b> " + cread_trait + " for S<'b> where { ... }"},
       {derive_id::ioread, "struct S<const N: usize> { a: u32 }",
        "impl<const N: usize> " + cread_trait + " for S<N> where { ... }"},
@@ -164,6 +164,29 @@ TEST(expand, impl_headers) {
       {derive_id::iowrite, "struct S<const N: usize> { a: [u8; N] }",
        "impl<'a, const N: usize> " + cwrite_trait + " for &'a S<N> where { ... } impl<const N: usize> " + cwrite_trait +
            " for S<N> where { ... }"},
+  };
+  expect_pieces(cases);
+}
+
+// Each method's signature, the numbers and slices written as the language names them.
+TEST(expand, method_signatures) {
+  const std::string result = "::varlo::export::result::Result";
+  const piece_case cases[] = {
+      {derive_id::pread, "struct S { a: u8 }",
+       "fn try_from_ctx(__varlo_src: &'a [u8], ctx: ::varlo::Endian) -> " + result +
+           "<(Self, usize), Self::Error> { ... }"},
+      {derive_id::pwrite, "struct S { a: u8 }",
+       "fn try_into_ctx(self, __varlo_dst: &mut [u8], ctx: ::varlo::Endian) -> " + result +
+           "<usize, Self::Error> { ... } ... fn try_into_ctx(self, __varlo_dst: &mut [u8], ctx: ::varlo::Endian) -> " +
+           result + "<usize, Self::Error> { ... }"},
+      {derive_id::size_with, "struct S { a: u8 }", "fn size_with(ctx: &::varlo::Endian) -> usize { ... }"},
+      {derive_id::ioread, "struct S<T> { a: T }",
+       "where T: " + cread_trait +
+           " + ::std::convert::From<u8> + ::std::marker::Copy, { #[inline] fn from_ctx(__varlo_src: &[u8], ctx: "
+           "::varlo::Endian) -> Self { ... } }"},
+      {derive_id::iowrite, "struct S { a: u8 }",
+       "fn into_ctx(self, __varlo_dst: &mut [u8], ctx: ::varlo::Endian) { ... } ... "
+       "fn into_ctx(self, __varlo_dst: &mut [u8], ctx: ::varlo::Endian) { ... }"},
   };
   expect_pieces(cases);
 }
@@ -238,8 +261,8 @@ TEST(expand, field_statements) {
        "{ 0 + <u32>::size_with(ctx) + (8usize * <u16>::size_with(ctx)) }"},
       {derive_id::size_with, "struct S(u32, [u16; 0x8]);",
        "{ 0 + <u32>::size_with(ctx) + (8usize * <u16>::size_with(ctx)) }"},
-      {derive_id::size_with, "struct S {}", "-> ::varlo::export::primitive::usize { 0 }"},
-      {derive_id::size_with, "struct S();", "-> ::varlo::export::primitive::usize { 0 }"},
+      {derive_id::size_with, "struct S {}", "-> usize { 0 }"},
+      {derive_id::size_with, "struct S();", "-> usize { 0 }"},
       // A field's own context is passed by reference, an array's counts its elements.
       {derive_id::size_with,
        "struct S<'b, T: Copy = u8> { a: T, #[varlo(ctx = ::varlo::Endian::Big)] b: [[u8; 4]; 2], c: &'b u8 }",

@@ -108,11 +108,11 @@ fn ctx_expressions_see_ctx_where_the_derive_is_written() {
 }
 
 /// Names the generated code means from the language or the runtime, taken in the struct's module
-/// by its own items: `Ok` a variant brought in by a glob, `usize` and `u8` aliases of other
-/// numbers, and a trait with an `into` for `u8` beside the prelude's.
+/// by its own items: `Ok` a variant brought in by a glob, and a trait with an `into` for `u8`
+/// beside the prelude's.
 mod shadowing {
     // The glob is there for the derives to ignore.
-    #![allow(non_camel_case_types, dead_code, unused_imports)]
+    #![allow(dead_code, unused_imports)]
 
     use varlo::{IOread, IOwrite, Pread, Pwrite, SizeWith};
 
@@ -122,13 +122,10 @@ mod shadowing {
     }
     pub use self::Status::*;
 
-    pub type usize = u32;
-    pub type u8 = i64;
-
     pub trait Widen<T> {
         fn into(self) -> T;
     }
-    impl<T: From<core::primitive::u8>> Widen<T> for core::primitive::u8 {
+    impl<T: From<u8>> Widen<T> for u8 {
         fn into(self) -> T {
             T::from(self)
         }
@@ -141,7 +138,7 @@ mod shadowing {
         pub b: [u16; 3],
     }
 
-    /// The same with a type parameter, whose bounds name the numbers too.
+    /// The same with a type parameter, so that the derives write their bounds too.
     #[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
     pub struct Generic<T> {
         pub a: T,

@@ -41,8 +41,7 @@ expansion impl_into_ctx(const model& m) {
   }
 
   const tokens lifetime = make_lifetime(borrow_lifetime(m));
-  const tokens head =
-      filled<"#[inline] fn into_ctx(self, __varlo_dst: &mut [::varlo::export::primitive::u8], ctx: ::varlo::Endian)">();
+  const tokens head = filled<"#[inline] fn into_ctx(self, __varlo_dst: &mut [u8], ctx: ::varlo::Endian)">();
   const tokens args = type_args(m);
   // What each type parameter must be for the fields to be written.
   const tokens where = bounded_where(m, filled<"::varlo::ctx::IntoCtx<::varlo::Endian> + ::std::marker::Copy">());

@@ -91,8 +91,8 @@ void by_value_entry(tokens& out, token_span t) {
 constexpr template_text method_head = R"(
     type Error = ::varlo::Error;
     #[inline]
-    fn try_into_ctx(self, __varlo_dst: &mut [::varlo::export::primitive::u8], ctx: ::varlo::Endian)
-        -> ::varlo::export::result::Result<::varlo::export::primitive::usize, Self::Error>)";
+    fn try_into_ctx(self, __varlo_dst: &mut [u8], ctx: ::varlo::Endian)
+        -> ::varlo::export::result::Result<usize, Self::Error>)";
 
 // The where clause of the borrowed item: the entries of the type parameters, then the
 // declaration's own predicates.

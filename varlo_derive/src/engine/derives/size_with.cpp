@@ -31,7 +31,7 @@ expansion size_with(const model& m) {
   return {filled<R"(
       impl $generics ::varlo::ctx::SizeWith<::varlo::Endian> for $name $args $where {
         #[inline]
-        fn size_with(ctx: &::varlo::Endian) -> ::varlo::export::primitive::usize {
+        fn size_with(ctx: &::varlo::Endian) -> usize {
           0 $terms
         }
       })">(hole<"generics">(declared_generics(m)), hole<"name">(one(m.in[m.name])), hole<"args">(type_args(m)),

@@ -276,7 +276,7 @@ TEST(expand, field_statements) {
       {derive_id::ioread, "struct S { a: u32, b: [u16; 2] }",
        "let __varlo_data = Self { a: " + cread_u32 +
            ", b: { let mut __varlo_tmp: [u16; 2] = [::varlo::export::convert::From::from(0u8); 2usize]; "
-           "for __varlo_i in 0..__varlo_tmp.len() { "
+           "for __varlo_i in 0..2usize { "
            "__varlo_tmp[__varlo_i] = __varlo_src.cread_with(*__varlo_offset, ctx); "
            "*__varlo_offset += ::varlo::export::mem::size_of::<u16>(); } "
            "__varlo_tmp }, }; __varlo_data"},
@@ -286,7 +286,7 @@ TEST(expand, field_statements) {
        "__varlo_res }, "
        "1: { let mut __varlo_tmp: [[u8; 4]; 0x2] = "
        "[::varlo::export::convert::From::from(0u8); 2usize]; "
-       "for __varlo_i in 0..__varlo_tmp.len() { "
+       "for __varlo_i in 0..2usize { "
        "__varlo_tmp[__varlo_i] = __varlo_src.cread_with(*__varlo_offset, ctx); "
        "*__varlo_offset += ::varlo::export::mem::size_of::<[u8; 4]>(); } "
        "__varlo_tmp },"},
@@ -298,14 +298,14 @@ TEST(expand, field_statements) {
        "__varlo_dst.cwrite_with(self.a, *__varlo_offset, ctx); "
        "*__varlo_offset += ::varlo::export::mem::size_of::<u32>(); ; "
        "let __varlo_size = ::varlo::export::mem::size_of::<u16>(); "
-       "for __varlo_i in 0..self.b.len() { "
+       "for __varlo_i in 0..<[_]>::len(&self.b) { "
        "__varlo_dst.cwrite_with(self.b[__varlo_i], *__varlo_offset, ctx); *__varlo_offset += __varlo_size; }; ; }"},
       // The length goes unread, so a named constant is no stop.
       {derive_id::iowrite, "struct S(u32, [u16; N]);",
        "__varlo_dst.cwrite_with(self.0, *__varlo_offset, ctx); "
        "*__varlo_offset += ::varlo::export::mem::size_of::<u32>(); ; "
        "let __varlo_size = ::varlo::export::mem::size_of::<u16>(); "
-       "for __varlo_i in 0..self.1.len() { "
+       "for __varlo_i in 0..<[_]>::len(&self.1) { "
        "__varlo_dst.cwrite_with(self.1[__varlo_i], *__varlo_offset, ctx); *__varlo_offset += __varlo_size; };"},
       {derive_id::iowrite, "struct S();", "{ use ::varlo::Cwrite; let __varlo_offset = &mut 0; ; }"},
       {derive_id::iowrite, "struct S<T: Copy, U> where U: Default { #[varlo(ctx = e)] a: T }",
@@ -317,7 +317,7 @@ TEST(expand, field_statements) {
        "*__varlo_offset += ::varlo::export::mem::size_of::<&'a u8>();"},
       {derive_id::iowrite, "struct S<const N: usize> { a: [u8; N] }",
        "let __varlo_size = ::varlo::export::mem::size_of::<u8>(); "
-       "for __varlo_i in 0..self.a.len() { "
+       "for __varlo_i in 0..<[_]>::len(&self.a) { "
        "__varlo_dst.cwrite_with(self.a[__varlo_i], *__varlo_offset, ctx); *__varlo_offset += __varlo_size; }"},
   };
   expect_pieces(cases);
@@ -433,10 +433,10 @@ TEST(expand, packed_fields_are_read_by_value) {
     const expansion io = expand(derive_id::iowrite, lex_ok(source));
     ASSERT_FALSE(io.stop) << *io.stop;
     EXPECT_CONTAINS_TOKENS(io.items, c.packed
-                                         ? "let __varlo_arr = self.b; for __varlo_i in 0..__varlo_arr.len() { "
+                                         ? "let __varlo_arr = self.b; for __varlo_i in 0..<[_]>::len(&__varlo_arr) { "
                                            "__varlo_dst.cwrite_with(__varlo_arr[__varlo_i], *__varlo_offset, ctx); "
                                            "*__varlo_offset += __varlo_size; }"
-                                         : "for __varlo_i in 0..self.b.len() { "
+                                         : "for __varlo_i in 0..<[_]>::len(&self.b) { "
                                            "__varlo_dst.cwrite_with(self.b[__varlo_i], *__varlo_offset, ctx); "
                                            "*__varlo_offset += __varlo_size; }")
         << source;

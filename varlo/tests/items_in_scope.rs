@@ -108,8 +108,8 @@ fn ctx_expressions_see_ctx_where_the_derive_is_written() {
 }
 
 /// Names the generated code means from the language or the runtime, taken in the struct's module
-/// by its own items: `Ok` a variant brought in by a glob, and a trait with an `into` for `u8`
-/// beside the prelude's.
+/// by its own items: `Ok` a variant brought in by a glob, a trait with an `into` for `u8` beside
+/// the prelude's, and one with a `len` for arrays, which a method call finds before the slice's.
 mod shadowing {
     // The glob is there for the derives to ignore.
     #![allow(dead_code, unused_imports)]
@@ -131,6 +131,15 @@ mod shadowing {
         }
     }
 
+    pub trait Count {
+        fn len(&self) -> usize;
+    }
+    impl<T, const N: usize> Count for [T; N] {
+        fn len(&self) -> usize {
+            0
+        }
+    }
+
     /// Eight bytes, in the buffer as in memory.
     #[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
     pub struct Numbers {
@@ -143,6 +152,14 @@ mod shadowing {
     pub struct Generic<T> {
         pub a: T,
         pub b: [T; 3],
+    }
+
+    /// The same packed, whose arrays are copied out before they are written.
+    #[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
+    #[repr(C, packed)]
+    pub struct Packed {
+        pub a: u16,
+        pub b: [u16; 3],
     }
 
     /// A struct named `Ok` leaves the derives of the next struct alone.
@@ -191,6 +208,10 @@ fn items_named_like_what_the_generated_code_names_leave_the_derives_working() {
         check_stream(value, &bytes, ctx);
         let value = shadowing::Generic::<u16> { a: 1, b: [2, 3, 4] };
         assert_eq!(shadowing::Generic::<u16>::size_with(&ctx), 8);
+        check_pread_pwrite(&value, &bytes, ctx);
+        check_stream(value, &bytes, ctx);
+        let value = shadowing::Packed { a: 1, b: [2, 3, 4] };
+        assert_eq!(shadowing::Packed::size_with(&ctx), 8);
         check_pread_pwrite(&value, &bytes, ctx);
         check_stream(value, &bytes, ctx);
         let value = shadowing::unit::Numbers { a: 1, b: [2, 3, 4] };

@@ -6,10 +6,11 @@
 namespace varlo {
 
 expansion impl_into_ctx(const model& m) {
-  // Each statement ends in ";", the array's loop too.
+  // Each statement ends in ";", the array's loop too. The length is the slice's own: a method call
+  // would find a trait of the module's own with a `len` for arrays first.
   const auto array = prepare<R"(
       let __varlo_size = ::varlo::export::mem::size_of::<$element>();
-      for __varlo_i in 0..self.$accessor.len() {
+      for __varlo_i in 0.. <[_]>::len(&self.$accessor) {
         __varlo_dst.cwrite_with(self.$accessor[__varlo_i], *__varlo_offset, $context);
         *__varlo_offset += __varlo_size;
       } ;)">();
@@ -17,7 +18,7 @@ expansion impl_into_ctx(const model& m) {
   const auto packed_array = prepare<R"(
       let __varlo_size = ::varlo::export::mem::size_of::<$element>();
       let __varlo_arr = self.$accessor;
-      for __varlo_i in 0..__varlo_arr.len() {
+      for __varlo_i in 0.. <[_]>::len(&__varlo_arr) {
         __varlo_dst.cwrite_with(__varlo_arr[__varlo_i], *__varlo_offset, $context);
         *__varlo_offset += __varlo_size;
       } ;)">();

@@ -147,6 +147,14 @@ mod shadowing {
         pub b: [u16; 3],
     }
 
+    /// A method of the struct's own named like the trait's, which the by-value write must pass by.
+    impl Numbers {
+        #[allow(clippy::wrong_self_convention)] // named for the trait method it would hide
+        pub fn into_ctx(&self, dst: &mut [u8], _: varlo::Endian) {
+            dst.fill(0);
+        }
+    }
+
     /// The same with a type parameter, so that the derives write their bounds too.
     #[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
     pub struct Generic<T> {

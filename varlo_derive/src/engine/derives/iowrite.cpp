@@ -58,10 +58,12 @@ expansion impl_into_ctx(const model& m) {
       })">(hole<"lifetime">(lifetime), hole<"params">(replace_self(declared_params(m), self)),
            hole<"name">(one(m.in[m.name])), hole<"args">(args), hole<"where">(replace_self(where, self)),
            hole<"head">(head), hole<"writes">(writes));
+  // The borrowed item by its trait's path: a method call would find a method of the struct's own
+  // named `into_ctx` first.
   fill<R"(
       impl $generics ::varlo::ctx::IntoCtx<::varlo::Endian> for $name $args $where {
         $head {
-          (&self).into_ctx(__varlo_dst, ctx)
+          <&Self as ::varlo::ctx::IntoCtx<::varlo::Endian>>::into_ctx(&self, __varlo_dst, ctx)
         }
       })">(items, hole<"generics">(declared_generics(m)), hole<"name">(one(m.in[m.name])), hole<"args">(args),
            hole<"where">(where), hole<"head">(head));

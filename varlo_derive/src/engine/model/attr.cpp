@@ -52,7 +52,7 @@ bool read_ctx_items(cursor& c, const attribute& a, std::optional<range>& expr, t
     std::uint32_t last = first;
     if (!locate_item_name(items, last)) break;
     const bool single = first == last && in[first].kind == token_kind::ident;
-    if (single && in[first].text == "ctx") {
+    if (single && is_name(in[first], "ctx")) {
       if (!eat_punct(items, '=')) {
         ok = fail(items, "expected `=`");
         break;
@@ -78,7 +78,7 @@ bool read_ctx_items(cursor& c, const attribute& a, std::optional<range>& expr, t
 
 const attribute* get_attr(const tokens& in, std::string_view name, const field& f) {
   for (const attribute& a : f.attrs) {
-    if (a.path.size() == 1 && is_ident(in[a.path.begin], name)) return &a;
+    if (a.path.size() == 1 && is_name(in[a.path.begin], name)) return &a;
   }
   return nullptr;
 }

@@ -396,6 +396,91 @@ TEST(expand, array_types_in_invisible_groups) {
   }
 }
 
+// A field's own context goes to SizeWith behind a "&", in parentheses where, and only where, the
+// "&" would take the first operand alone: a binary operator, a range between two operands or a
+// cast at the expression's top level. Elsewhere the expression is as written.
+TEST(size_with, contexts_in_parentheses_where_a_reference_would_split_them) {
+  const struct {
+    std::string expr;
+    bool parenthesised;
+  } cases[] = {
+      {"LEN * 2", true},
+      {"X as u32 >> 1", true},
+      {"x as T<A, B>", true},
+      {"A < B", true},
+      {"a == b", true},
+      {"a..b", true},
+      {"a..", true},
+      {"a..=b", true},
+      {"-a * b", true},
+      {"*a as u8", true},
+      {"&a + b", true},
+      {"a = b", true},
+      {"a += 1", true},
+      {"if c { a } else { b } + 1", true},
+      {"{ a } - b", true},
+      {"|| -> u8 { 1 } + 1", true},
+      {"a.f(b + c).g::<A, B>()", false},
+      {"E", false},
+      {"::varlo::Endian::Big", false},
+      {"f::<A, B>(a < b, c)", false},
+      {"<T as Tr>::f(x)", false},
+      {"-a", false},
+      {"!a", false},
+      {"*a", false},
+      {"&a", false},
+      {"a?", false},
+      {"(a + b)", false},
+      {"[a + b; 2]", false},
+      {"{ a + b }", false},
+      {"S { a: 1 + 2 }", false},
+      {"if a < b { c } else { d }", false},
+      {"match a + b { _ => c }", false},
+      {"while a < b {}", false},
+      {"for i in 0..n {}", false},
+      {"..b", false},
+      {"..=b + 1", false},
+      {"..", false},
+      {"|x| x + 1", false},
+      {"move |x| x as u8", false},
+      {"return a + b", false},
+      {"'l: loop { break 'l a + b; }", false},
+      {"unsafe { a + b }", false},
+      {"m!(a + b)", false},
+  };
+  for (const auto& c : cases) {
+    const std::string source = "struct S { #[varlo(ctx = " + c.expr + ")] x: u8 }";
+    const expansion e = expand(derive_id::size_with, lex_ok(source));
+    ASSERT_FALSE(e.stop) << *e.stop;
+    const std::string context = c.parenthesised ? "& (" + c.expr + ")" : "& " + c.expr;
+    EXPECT_CONTAINS_TOKENS(e.items, "{ 0 + <u8>::size_with(" + context + ") }") << source;
+    // The other derives pass the expression as it is.
+    EXPECT_CONTAINS_TOKENS(expand(derive_id::pread, lex_ok(source)).items,
+                           "__varlo_src.gread_with::<u8>(__varlo_offset, " + c.expr + ")?")
+        << source;
+  }
+  // An expression that a macro hands over in an invisible group is read through it, as rustc does.
+  const struct {
+    std::string source;
+    std::string sized;
+  } grouped[] = {
+      {"struct S { #[varlo(ctx = LEN * 2)] x: u8 }", "<u8>::size_with(&(LEN * 2))"},
+      {"struct S { #[varlo(ctx = a.b(c))] x: u8 }", "<u8>::size_with(&a.b(c))"},
+  };
+  for (const auto& c : grouped) {
+    // struct S { # [ varlo ( ctx = ... ) ] x : u8 } with the expression in a group.
+    const tokens in = lex_ok(c.source);
+    const expansion e = expand(derive_id::size_with, with_invisible_group(in, 9, in.size() - 9 - 6));
+    ASSERT_FALSE(e.stop) << *e.stop;
+    tokens printed;
+    for (const token& t : e.items) {
+      if ((t.kind != token_kind::open && t.kind != token_kind::close) || t.delim != delimiter::none)
+        printed.push_back(t);
+    }
+    EXPECT_CONTAINS_TOKENS(printed, c.sized) << c.source;
+  }
+}
+
 // A packed declaration's fields may be unaligned: Pwrite and IOwrite read each one by value before
 // taking a reference or indexing an array; any other repr keeps the ordinary statements.
 TEST(expand, packed_fields_are_read_by_value) {

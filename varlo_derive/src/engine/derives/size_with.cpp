@@ -8,13 +8,17 @@ expansion size_with(const model& m) {
   const auto array = prepare<"+ ($length * <$element>::size_with($context))">();
   const auto value = prepare<"+ <$type>::size_with($context)">();
   const auto reference = prepare<"&$expr">();
+  const auto loose_reference = prepare<"&($expr)">();
   tokens terms;
   terms.reserve(m.fields.size() * (value.t.toks.size() + 4));
   tokens context;
   for (const field_model& f : m.fields) {
-    // The method's context is a reference; a field's own expression is a value.
+    // The method's context is a reference; a field's own expression is a value, in parentheses
+    // where the "&" would otherwise take its first operand alone.
     context.clear();
-    if (f.ctx) {
+    if (f.ctx && f.ctx->loose) {
+      fill(context, loose_reference, hole<"expr">(f.ctx->toks));
+    } else if (f.ctx) {
       fill(context, reference, hole<"expr">(f.ctx->toks));
     } else {
       append(context, m.ctx_ident);

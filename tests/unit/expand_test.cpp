@@ -323,6 +323,33 @@ TEST(expand, field_statements) {
   expect_pieces(cases);
 }
 
+// In the items for a reference, which Pwrite and IOwrite write, `Self` is the reference: there the
+// declaration's `Self` becomes the struct, as a path for types and expressions alike. The other
+// items are for the struct and keep `Self` as written.
+TEST(expand, self_in_the_items_for_a_reference) {
+  const std::string declaration =
+      "struct S<'b, T> { #[varlo(ctx = Self::E)] a: <Self as Tr>::W, b: [Option<Box<Self>>; 2], c: &'b T }";
+  const piece_case cases[] = {
+      {derive_id::pwrite, declaration,
+       "__varlo_dst.gwrite_with(&self.a, __varlo_offset, S::<'b, T>::E)?; "
+       "for __varlo_i in 0..2usize { __varlo_dst.gwrite_with(&self.b[__varlo_i], __varlo_offset, ctx)?; };"},
+      {derive_id::iowrite, declaration,
+       "__varlo_dst.cwrite_with(self.a, *__varlo_offset, S::<'b, T>::E); "
+       "*__varlo_offset += ::varlo::export::mem::size_of::< <S::<'b, T> as Tr>::W>(); ; "
+       "let __varlo_size = ::varlo::export::mem::size_of::<Option<Box<S::<'b, T> >> >();"},
+      {derive_id::iowrite, "struct S { #[varlo(ctx = Self::E)] a: [u8; 2] }",
+       "__varlo_dst.cwrite_with(self.a[__varlo_i], *__varlo_offset, S::E);"},
+      {derive_id::pwrite, "struct S<> { #[varlo(ctx = Self::E)] a: u8 }",
+       "__varlo_dst.gwrite_with(&self.a, __varlo_offset, S::E)?;"},
+      {derive_id::pread, declaration, "a: __varlo_src.gread_with::< <Self as Tr>::W>(__varlo_offset, Self::E)?,"},
+      {derive_id::size_with, declaration, "0 + < <Self as Tr>::W>::size_with(&Self::E)"},
+      {derive_id::ioread, declaration,
+       "a: { let __varlo_res = __varlo_src.cread_with::< <Self as Tr>::W>(*__varlo_offset, Self::E); "
+       "*__varlo_offset += ::varlo::export::mem::size_of::< <Self as Tr>::W>(); __varlo_res },"},
+  };
+  expect_pieces(cases);
+}
+
 // Wraps tokens [first, first + count) of a lexed declaration in an invisible group, the way a
 // macro_rules! substitution hands a type over.
 tokens with_invisible_group(tokens in, std::size_t first, std::size_t count) {

@@ -27,17 +27,24 @@ expansion impl_into_ctx(const model& m) {
       *__varlo_offset += ::varlo::export::mem::size_of::<$type>(); ;)">();
   tokens writes;
   writes.reserve(m.fields.size() * (value.t.toks.size() + 8));
+  // The writes are in the borrowed item, where `Self` is the reference: a type or a context that
+  // says `Self` means the struct.
+  const tokens path = self_path(m);
+  tokens scratch_context;
+  tokens scratch_type;
   for (const field_model& f : m.fields) {
-    const token_span context = context_of(m, f);
-    if (f.shape.kind == type_kind::array && m.packed) {
-      fill(writes, packed_array, hole<"element">(slice(m.in, f.shape.inner)), hole<"accessor">(one(f.accessor)),
-           hole<"context">(context));
-    } else if (f.shape.kind == type_kind::array) {
-      fill(writes, array, hole<"element">(slice(m.in, f.shape.inner)), hole<"accessor">(one(f.accessor)),
-           hole<"context">(context));
+    const token_span context = self_meaning(context_of(m, f), path, scratch_context);
+    if (f.shape.kind == type_kind::array) {
+      const token_span element = self_meaning(slice(m.in, f.shape.inner), path, scratch_type);
+      if (m.packed) {
+        fill(writes, packed_array, hole<"element">(element), hole<"accessor">(one(f.accessor)),
+             hole<"context">(context));
+      } else {
+        fill(writes, array, hole<"element">(element), hole<"accessor">(one(f.accessor)), hole<"context">(context));
+      }
     } else {
       fill(writes, value, hole<"accessor">(one(f.accessor)), hole<"context">(context),
-           hole<"type">(slice(m.in, f.type)));
+           hole<"type">(self_meaning(slice(m.in, f.type), path, scratch_type)));
     }
   }
 

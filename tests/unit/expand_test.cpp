@@ -508,6 +508,35 @@ TEST(size_with, contexts_in_parentheses_where_a_reference_would_split_them) {
   }
 }
 
+// A struct of up to a thousand fields is sized by one flat sum; past that, the terms go in groups
+// of a thousand, which rustc walks without running out of stack.
+TEST(size_with, wide_structs_are_summed_in_groups) {
+  const std::string term = " + <u8>::size_with(ctx)";
+  const auto terms = [&](std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += term;
+    return out;
+  };
+  const struct {
+    std::size_t fields;
+    std::string sum;
+  } cases[] = {
+      {1, "0" + terms(1)},
+      {999, "0" + terms(999)},
+      {1000, "0" + terms(1000)},
+      {1001, "0 + (0" + terms(1000) + ") + (0" + terms(1) + ")"},
+      {2500, "0 + (0" + terms(1000) + ") + (0" + terms(1000) + ") + (0" + terms(500) + ")"},
+  };
+  for (const auto& c : cases) {
+    std::string source = "struct S {";
+    for (std::size_t i = 0; i < c.fields; ++i) source += " f" + std::to_string(i) + ": u8,";
+    const expansion e = expand(derive_id::size_with, lex_ok(source + " }"));
+    ASSERT_FALSE(e.stop) << *e.stop;
+    EXPECT_CONTAINS_TOKENS(e.items, "fn size_with(ctx: &::varlo::Endian) -> usize { " + c.sum + " }")
+        << c.fields << " fields";
+  }
+}
+
 // A packed declaration's fields may be unaligned: Pwrite and IOwrite read each one by value before
 // taking a reference or indexing an array; any other repr keeps the ordinary statements.
 TEST(expand, packed_fields_are_read_by_value) {

@@ -23,6 +23,9 @@ scratch=$(mktemp -d)
 "$scratch/no_std_check"
 rm -rf "$scratch"
 cargo check -q -p varlo --no-default-features --features alloc
+# The runtime's unit tests without the `std` feature, with `alloc` and without it.
+cargo test -q -p varlo --no-default-features --features alloc --lib
+cargo test -q -p varlo --no-default-features --lib
 # The crates' own code within the minimum Rust version that Cargo.toml declares.
 if cargo clippy --version > /dev/null 2>&1; then
   cargo clippy --workspace --lib --bins --examples -q -- -D clippy::incompatible_msrv

@@ -91,6 +91,43 @@ TEST(robustness, deep_nesting_is_an_error) {
   }
 }
 
+// Each place a derive reads, nested as deep as the reader takes it and one group deeper: the
+// struct's braces and the attribute's own parentheses count towards the limit, angle brackets
+// do not, and a `ctx` expression past it is reported in the generated code.
+TEST(robustness, nesting_limits_at_their_edges) {
+  struct row {
+    std::string hole;
+    std::size_t deepest;
+  };
+  const row rows[] = {
+      {"struct S { a: $ }", max_depth - 1},
+      {"struct S($);", max_depth - 1},
+      {"struct S { #[varlo(ctx = $)] a: u8 }", max_depth - 1},
+      {"struct S(#[varlo(ctx = $)] u8);", max_depth - 1},
+      {"struct S<T = $> {}", max_depth},
+      {"struct S { a: [u8; $] }", max_depth - 2},
+      {"struct S where $: Copy {}", max_depth},
+  };
+  const auto says_too_deep = [](const tokens& items) {
+    return std::any_of(items.begin(), items.end(), [](const token& t) {
+      return t.kind == token_kind::literal && t.text == "\"nesting too deep\"";
+    });
+  };
+  for (const row& r : rows) {
+    const expansion taken = expand(derive_id::pread, with_nested_groups(r.hole, r.deepest));
+    ASSERT_FALSE(taken.stop) << r.hole << " at " << r.deepest << ": " << *taken.stop;
+    EXPECT_FALSE(says_too_deep(taken.items)) << r.hole << " at " << r.deepest;
+    const expansion refused = expand(derive_id::pread, with_nested_groups(r.hole, r.deepest + 1));
+    if (r.hole.find("varlo") != std::string::npos) {
+      ASSERT_FALSE(refused.stop) << r.hole << ": " << *refused.stop;
+      EXPECT_TRUE(says_too_deep(refused.items)) << r.hole;
+    } else {
+      ASSERT_TRUE(refused.stop) << r.hole;
+      EXPECT_EQ(*refused.stop, "called `Result::unwrap()` on an `Err` value: nesting too deep") << r.hole;
+    }
+  }
+}
+
 // A source of `count` repetitions of `unit` between `head` and `tail`.
 std::string chain(const std::string& head, const std::string& unit, const std::string& middle, const std::string& close,
                   std::size_t count, const std::string& tail) {

@@ -309,6 +309,15 @@ impl Kind {
         }
     }
 
+    /// The ratio to the twin that a cell should not pass: the writes through a reference keep a
+    /// check per field.
+    fn goal(self) -> f64 {
+        match self {
+            Kind::PwriteRef | Kind::CwriteRef => 2.0,
+            _ => 1.25,
+        }
+    }
+
     /// Reads or writes per call, by which the times are divided.
     fn per_call(self) -> usize {
         match self {
@@ -935,14 +944,25 @@ fn main() {
         }
         unreachable!("every setting has a row for each structure")
     };
+    let mut over = 0;
     for kind in Kind::ALL {
         let cells: Vec<String> = ["ELF64 header", "packet"]
             .iter()
             .flat_map(|name| [(0, *name), (1, *name)])
-            .map(|(setting, name)| format!("{:.2}x", lookup(setting, name, kind).ratio()))
+            .map(|(setting, name)| {
+                let ratio = lookup(setting, name, kind).ratio();
+                if ratio > kind.goal() {
+                    over += 1;
+                }
+                format!("{ratio:.2}x")
+            })
             .collect();
         println!("| {} | {} |", kind.label(), cells.join(" | "));
     }
+    println!(
+        "\n{over} of {} cells over the goal (1.25x, 2.0x for the writes through a reference)",
+        4 * Kind::ALL.len()
+    );
     println!("\nMedian nanoseconds per read or write, hand-written / derived\n");
     println!(
         "| setting | ELF64 header alone | ELF64 all paths | packet alone | packet all paths |"

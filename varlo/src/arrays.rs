@@ -1,166 +1,12 @@
 //! The context impls of arrays: elements one after another, each with the array's context.
 //!
 //! Each impl hands the whole array to a provided method of the element's trait, so that numbers
-//! check the length once and bytes are copied at once; the defaults of those methods, here, go
-//! element by element without temporaries of the array's size, so that a large array reads and
-//! fails in bounded stack.
+//! check the length once and bytes are copied at once; the defaults of those methods, in `ctx`,
+//! go element by element without temporaries of the array's size, so that a large array reads
+//! and fails in bounded stack.
 
 use crate::ctx::{FromCtx, IntoCtx, SizeWith, TryFromCtx, TryIntoCtx};
-use crate::error::{offset_past_the_end, read_error_at, write_error_at, Error};
-use core::mem::size_of;
-
-/// Arrays up to this many bytes of `Option`s are read on the stack; larger ones through the heap,
-/// with the `alloc` feature.
-#[cfg(feature = "alloc")]
-const STACK_BYTES: usize = 4096;
-
-/// Reads `N` elements in order, the first that fails ending the read with its error: the default
-/// of [`TryFromCtx::try_from_ctx_array`]. Small arrays are read on the stack, large ones through
-/// the heap, so that no array-sized temporary but the result is on the stack.
-#[inline]
-pub(crate) fn read_each<'a, Ctx, T, const N: usize>(
-    src: &'a [u8],
-    ctx: Ctx,
-) -> Result<([T; N], usize), T::Error>
-where
-    Ctx: Copy,
-    T: TryFromCtx<'a, Ctx>,
-    T::Error: From<Error>,
-{
-    // Two functions, so that an unoptimized build does not give the frame of one the
-    // temporaries of the other. Without the heap, every array is read on the stack.
-    #[cfg(feature = "alloc")]
-    if size_of::<[Option<T>; N]>() > STACK_BYTES {
-        return read_through_the_heap(src, ctx);
-    }
-    read_on_the_stack(src, ctx)
-}
-
-/// Reads the next element at `*offset` in `src` and advances `*offset` past it.
-#[inline]
-fn read_next<'a, Ctx, T>(src: &'a [u8], offset: &mut usize, ctx: Ctx) -> Result<T, T::Error>
-where
-    Ctx: Copy,
-    T: TryFromCtx<'a, Ctx>,
-    T::Error: From<Error>,
-{
-    let rest = match src.get(*offset..) {
-        Some(rest) => rest,
-        None => return Err(Error::BadOffset(*offset).into()),
-    };
-    match T::try_from_ctx(rest, ctx) {
-        Ok((item, size)) => {
-            *offset += size;
-            Ok(item)
-        }
-        Err(err) => Err(read_error_at::<Ctx, T>(err, *offset)),
-    }
-}
-
-fn read_on_the_stack<'a, Ctx, T, const N: usize>(
-    src: &'a [u8],
-    ctx: Ctx,
-) -> Result<([T; N], usize), T::Error>
-where
-    Ctx: Copy,
-    T: TryFromCtx<'a, Ctx>,
-    T::Error: From<Error>,
-{
-    let mut offset = 0;
-    let mut failure = None;
-    // `map` runs in index order, which the running offset relies on.
-    let items = [(); N].map(|()| match failure {
-        Some(_) => None,
-        None => read_next(src, &mut offset, ctx)
-            .map_err(|err| failure = Some(err))
-            .ok(),
-    });
-    match failure {
-        Some(err) => Err(err),
-        None => Ok((
-            items.map(|item| item.expect("every element was read")),
-            offset,
-        )),
-    }
-}
-
-#[cfg(feature = "alloc")]
-fn read_through_the_heap<'a, Ctx, T, const N: usize>(
-    src: &'a [u8],
-    ctx: Ctx,
-) -> Result<([T; N], usize), T::Error>
-where
-    Ctx: Copy,
-    T: TryFromCtx<'a, Ctx>,
-    T::Error: From<Error>,
-{
-    use alloc::{boxed::Box, vec::Vec};
-
-    let mut offset = 0;
-    let mut items: Vec<T> = Vec::with_capacity(N);
-    for _ in 0..N {
-        items.push(read_next::<Ctx, T>(src, &mut offset, ctx)?);
-    }
-    let items: Box<[T; N]> = match items.into_boxed_slice().try_into() {
-        Ok(items) => items,
-        Err(_) => unreachable!("N elements were read"),
-    };
-    Ok((*items, offset))
-}
-
-/// Writes the elements in order, those before a failing one staying written: the default of
-/// [`TryIntoCtx::try_into_ctx_each`].
-pub(crate) fn write_each<Ctx, T, I>(items: I, dst: &mut [u8], ctx: Ctx) -> Result<usize, T::Error>
-where
-    Ctx: Copy,
-    T: TryIntoCtx<Ctx>,
-    T::Error: From<Error>,
-    I: Iterator<Item = T>,
-{
-    let mut offset = 0;
-    for item in items {
-        let rest = dst.get_mut(offset..).ok_or(Error::BadOffset(offset))?;
-        match item.try_into_ctx(rest, ctx) {
-            Ok(size) => offset += size,
-            Err(err) => return Err(write_error_at::<Ctx, T>(err, offset)),
-        }
-    }
-    Ok(offset)
-}
-
-/// Reads `N` elements at `offset`, each `size_of::<T>()` bytes after the one before: the default
-/// of [`FromCtx::from_ctx_array_at`].
-#[inline]
-#[track_caller]
-pub(crate) fn cread_each<Ctx, T, const N: usize>(src: &[u8], offset: usize, ctx: Ctx) -> [T; N]
-where
-    Ctx: Copy,
-    T: FromCtx<Ctx>,
-{
-    if offset > src.len() {
-        offset_past_the_end("cread_with", offset, src.len());
-    }
-    // Below the length and inside one array, the element offsets do not overflow.
-    core::array::from_fn(|i| T::from_ctx_at(src, offset + i * size_of::<T>(), ctx))
-}
-
-/// Writes the elements at `offset`, each `size_of::<T>()` bytes after the one before: the default
-/// of [`IntoCtx::into_ctx_each_at`].
-#[inline]
-#[track_caller]
-pub(crate) fn cwrite_each<Ctx, T, I>(items: I, dst: &mut [u8], offset: usize, ctx: Ctx)
-where
-    Ctx: Copy,
-    T: IntoCtx<Ctx>,
-    I: Iterator<Item = T>,
-{
-    if offset > dst.len() {
-        offset_past_the_end("cwrite_with", offset, dst.len());
-    }
-    for (i, item) in items.enumerate() {
-        item.into_ctx_at(dst, offset.saturating_add(i * size_of::<T>()), ctx);
-    }
-}
+use crate::error::Error;
 
 /// Reads the elements in order; the first element that fails ends the read with its error.
 ///
@@ -177,7 +23,8 @@ where
 {
     type Error = Error;
 
-    #[inline]
+    // A forwarder; a call here would hide the size read from the caller's later checks.
+    #[inline(always)]
     fn try_from_ctx(src: &'a [u8], ctx: Ctx) -> Result<(Self, usize), Error> {
         T::try_from_ctx_array(src, ctx)
     }

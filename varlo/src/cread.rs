@@ -56,6 +56,7 @@ pub trait Cread<Ctx: Copy> {
 }
 
 impl<Ctx: Copy> Cread<Ctx> for [u8] {
+    // A forwarder: the caller's offset reaches the value's own `from_ctx_at` as it is.
     #[inline(always)]
     #[track_caller]
     fn cread_with<N: FromCtx<Ctx>>(&self, offset: usize, ctx: Ctx) -> N {

@@ -65,7 +65,7 @@ pub trait TryFromCtx<'a, Ctx: Copy = ()>: Sized {
     where
         Self::Error: From<Error>,
     {
-        crate::arrays::read_each(src, ctx)
+        read_each(src, ctx)
     }
 }
 
@@ -119,7 +119,7 @@ pub trait TryIntoCtx<Ctx: Copy = ()>: Sized {
         I: ExactSizeIterator<Item = Self>,
         Self::Error: From<Error>,
     {
-        crate::arrays::write_each(items, dst, ctx)
+        write_each(items, dst, ctx)
     }
 
     /// Writes an array of values, as the impl for `[Self; N]` does: the default hands its
@@ -161,6 +161,7 @@ pub trait FromCtx<Ctx: Copy = ()> {
     ///
     /// The default checks the offset alone and leaves the rest to [`from_ctx`](FromCtx::from_ctx)
     /// on the bytes after it; the numbers and arrays check the bytes they read.
+    // Always, so that the two copies and the offset's panic are built in the caller's frame.
     #[inline(always)]
     #[track_caller]
     fn from_ctx_at(src: &[u8], offset: usize, ctx: Ctx) -> Self
@@ -168,9 +169,14 @@ pub trait FromCtx<Ctx: Copy = ()> {
         Self: Sized,
     {
         match src.get(offset..) {
-            Some(rest) => {
-                crate::room::with_room!(Self, rest.len(), Self::from_ctx(rest, ctx))
-            }
+            // The whole of `rest` in both copies: a read that panics cannot be tried on a part.
+            Some(rest) => match crate::room::Room::<Self>::SPLITS {
+                false => Self::from_ctx(rest, ctx),
+                true => match crate::room::room::<Self>(rest.len()) {
+                    Some(_) => Self::from_ctx(rest, ctx),
+                    None => crate::room::short(move || Self::from_ctx(rest, ctx)),
+                },
+            },
             None => crate::error::offset_past_the_end("cread_with", offset, src.len()),
         }
     }
@@ -186,7 +192,7 @@ pub trait FromCtx<Ctx: Copy = ()> {
     where
         Self: Sized,
     {
-        crate::arrays::cread_each(src, offset, ctx)
+        cread_each(src, offset, ctx)
     }
 }
 
@@ -217,12 +223,13 @@ pub trait IntoCtx<Ctx: Copy = ()>: Sized {
     ///
     /// The default checks the offset alone and leaves the rest to [`into_ctx`](IntoCtx::into_ctx)
     /// on the bytes after it; the numbers and arrays check the bytes they write.
+    // Always, so that only the offset's check is in the caller; `into_ctx_room` is optimized alone.
     #[inline(always)]
     #[track_caller]
     fn into_ctx_at(self, dst: &mut [u8], offset: usize, ctx: Ctx) {
         let len = dst.len();
         match dst.get_mut(offset..) {
-            Some(rest) => crate::room::into_ctx_room(self, rest, ctx),
+            Some(rest) => into_ctx_room(self, rest, ctx),
             None => crate::error::offset_past_the_end("cwrite_with", offset, len),
         }
     }
@@ -239,7 +246,7 @@ pub trait IntoCtx<Ctx: Copy = ()>: Sized {
     where
         I: ExactSizeIterator<Item = Self>,
     {
-        crate::arrays::cwrite_each(items, dst, offset, ctx)
+        cwrite_each(items, dst, offset, ctx)
     }
 
     /// Writes an array of values at `offset` in `dst`, as the impl for `[Self; N]` does: the
@@ -289,5 +296,203 @@ impl<Ctx, T: SizeWith<Ctx> + ?Sized> SizeWith<Ctx> for &T {
     #[inline]
     fn size_with(ctx: &Ctx) -> usize {
         T::size_with(ctx)
+    }
+}
+
+/// Writes `value` to the start of `dst`, in the inline copy when `dst` holds its in-memory size
+/// and in the short one otherwise, the value handed whole to whichever runs.
+///
+/// `#[inline]` rather than always, so that it is optimized on its own before it is inlined into
+/// `into_ctx_at`, and its inline copy reads the fields where the caller holds the value, as
+/// `pwrite_with` does; the offset's check and its panic stay in the caller, out of its way.
+#[inline]
+fn into_ctx_room<T: IntoCtx<Ctx>, Ctx: Copy>(value: T, dst: &mut [u8], ctx: Ctx) {
+    if !crate::room::Room::<T>::SPLITS {
+        return value.into_ctx(dst, ctx);
+    }
+    match crate::room::room::<T>(dst.len()) {
+        Some(_) => value.into_ctx(dst, ctx),
+        None => crate::room::short_with(value, dst, move |value: T, dst: &mut [u8]| {
+            value.into_ctx(dst, ctx)
+        }),
+    }
+}
+
+/// The error of a failed read of an `N` whose bytes start at `base`, through the bound that
+/// [`TryFromCtx`](crate::ctx::TryFromCtx) puts on its error (a bound the callers' own error
+/// parameter does not carry).
+#[inline(always)]
+pub(crate) fn read_error_at<'a, Ctx, N>(err: N::Error, base: usize) -> N::Error
+where
+    Ctx: Copy,
+    N: TryFromCtx<'a, Ctx>,
+{
+    err.add_offset(base)
+}
+
+/// The error of a failed write of an `N` whose bytes start at `base`.
+#[inline(always)]
+pub(crate) fn write_error_at<Ctx, N>(err: N::Error, base: usize) -> N::Error
+where
+    Ctx: Copy,
+    N: TryIntoCtx<Ctx>,
+{
+    err.add_offset(base)
+}
+
+/// Arrays up to this many bytes of `Option`s are read on the stack; larger ones through the heap,
+/// with the `alloc` feature.
+#[cfg(feature = "alloc")]
+const STACK_BYTES: usize = 4096;
+
+/// Reads `N` elements in order, the first that fails ending the read with its error: the default
+/// of [`TryFromCtx::try_from_ctx_array`]. Small arrays are read on the stack, large ones through
+/// the heap, so that no array-sized temporary but the result is on the stack.
+#[inline]
+fn read_each<'a, Ctx, T, const N: usize>(
+    src: &'a [u8],
+    ctx: Ctx,
+) -> Result<([T; N], usize), T::Error>
+where
+    Ctx: Copy,
+    T: TryFromCtx<'a, Ctx>,
+    T::Error: From<Error>,
+{
+    // Two functions, so that an unoptimized build does not give the frame of one the
+    // temporaries of the other. Without the heap, every array is read on the stack.
+    #[cfg(feature = "alloc")]
+    if core::mem::size_of::<[Option<T>; N]>() > STACK_BYTES {
+        return read_through_the_heap(src, ctx);
+    }
+    read_on_the_stack(src, ctx)
+}
+
+/// Reads the next element at `*offset` in `src` and advances `*offset` past it.
+#[inline]
+fn read_next<'a, Ctx, T>(src: &'a [u8], offset: &mut usize, ctx: Ctx) -> Result<T, T::Error>
+where
+    Ctx: Copy,
+    T: TryFromCtx<'a, Ctx>,
+    T::Error: From<Error>,
+{
+    let rest = match src.get(*offset..) {
+        Some(rest) => rest,
+        None => return Err(Error::BadOffset(*offset).into()),
+    };
+    match T::try_from_ctx(rest, ctx) {
+        Ok((item, size)) => {
+            *offset += size;
+            Ok(item)
+        }
+        Err(err) => Err(read_error_at::<Ctx, T>(err, *offset)),
+    }
+}
+
+fn read_on_the_stack<'a, Ctx, T, const N: usize>(
+    src: &'a [u8],
+    ctx: Ctx,
+) -> Result<([T; N], usize), T::Error>
+where
+    Ctx: Copy,
+    T: TryFromCtx<'a, Ctx>,
+    T::Error: From<Error>,
+{
+    let mut offset = 0;
+    let mut failure = None;
+    // `map` runs in index order, which the running offset relies on.
+    let items = [(); N].map(|()| match failure {
+        Some(_) => None,
+        None => read_next(src, &mut offset, ctx)
+            .map_err(|err| failure = Some(err))
+            .ok(),
+    });
+    match failure {
+        Some(err) => Err(err),
+        None => Ok((
+            items.map(|item| item.expect("every element was read")),
+            offset,
+        )),
+    }
+}
+
+#[cfg(feature = "alloc")]
+fn read_through_the_heap<'a, Ctx, T, const N: usize>(
+    src: &'a [u8],
+    ctx: Ctx,
+) -> Result<([T; N], usize), T::Error>
+where
+    Ctx: Copy,
+    T: TryFromCtx<'a, Ctx>,
+    T::Error: From<Error>,
+{
+    use alloc::{boxed::Box, vec::Vec};
+
+    let mut offset = 0;
+    let mut items: Vec<T> = Vec::with_capacity(N);
+    for _ in 0..N {
+        items.push(read_next::<Ctx, T>(src, &mut offset, ctx)?);
+    }
+    let items: Box<[T; N]> = match items.into_boxed_slice().try_into() {
+        Ok(items) => items,
+        Err(_) => unreachable!("N elements were read"),
+    };
+    Ok((*items, offset))
+}
+
+/// Writes the elements in order, those before a failing one staying written: the default of
+/// [`TryIntoCtx::try_into_ctx_each`].
+fn write_each<Ctx, T, I>(items: I, dst: &mut [u8], ctx: Ctx) -> Result<usize, T::Error>
+where
+    Ctx: Copy,
+    T: TryIntoCtx<Ctx>,
+    T::Error: From<Error>,
+    I: Iterator<Item = T>,
+{
+    let mut offset = 0;
+    for item in items {
+        let rest = dst.get_mut(offset..).ok_or(Error::BadOffset(offset))?;
+        match item.try_into_ctx(rest, ctx) {
+            Ok(size) => offset += size,
+            Err(err) => return Err(write_error_at::<Ctx, T>(err, offset)),
+        }
+    }
+    Ok(offset)
+}
+
+/// Reads `N` elements at `offset`, each `core::mem::size_of::<T>()` bytes after the one before: the default
+/// of [`FromCtx::from_ctx_array_at`].
+#[inline]
+#[track_caller]
+fn cread_each<Ctx, T, const N: usize>(src: &[u8], offset: usize, ctx: Ctx) -> [T; N]
+where
+    Ctx: Copy,
+    T: FromCtx<Ctx>,
+{
+    if offset > src.len() {
+        crate::error::offset_past_the_end("cread_with", offset, src.len());
+    }
+    // Below the length and inside one array, the element offsets do not overflow.
+    core::array::from_fn(|i| T::from_ctx_at(src, offset + i * core::mem::size_of::<T>(), ctx))
+}
+
+/// Writes the elements at `offset`, each `core::mem::size_of::<T>()` bytes after the one before: the default
+/// of [`IntoCtx::into_ctx_each_at`].
+#[inline]
+#[track_caller]
+fn cwrite_each<Ctx, T, I>(items: I, dst: &mut [u8], offset: usize, ctx: Ctx)
+where
+    Ctx: Copy,
+    T: IntoCtx<Ctx>,
+    I: Iterator<Item = T>,
+{
+    if offset > dst.len() {
+        crate::error::offset_past_the_end("cwrite_with", offset, dst.len());
+    }
+    for (i, item) in items.enumerate() {
+        item.into_ctx_at(
+            dst,
+            offset.saturating_add(i * core::mem::size_of::<T>()),
+            ctx,
+        );
     }
 }

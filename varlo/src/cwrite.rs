@@ -57,6 +57,7 @@ pub trait Cwrite<Ctx: Copy> {
 }
 
 impl<Ctx: Copy> Cwrite<Ctx> for [u8] {
+    // A forwarder: the caller's offset reaches the value's own `into_ctx_at` as it is.
     #[inline(always)]
     #[track_caller]
     fn cwrite_with<N: IntoCtx<Ctx>>(&mut self, n: N, offset: usize, ctx: Ctx) {

@@ -25,8 +25,8 @@ use alloc::string::String;
 // order, so that it lies at the same place in all of them: adding to it on the error path is then
 // one addition, which keeps the reads and writes that do it small enough to inline. The tag is a
 // whole word because the optimizer splits a `Result` into pieces wherever any access to it starts
-// or ends: a one-byte tag cut the first field of the value beside it at that byte (an ELF
-// header's `[u8; 16]` went through the stack as 7, 8 and 1 bytes, and its `Pread` ran at 2.9x).
+// or ends: a one-byte tag cut the first field of the value beside it at that byte (bench/README.md
+// gives what it cost).
 #[derive(Debug, Clone, PartialEq, Eq)]
 #[non_exhaustive]
 #[repr(usize)]
@@ -156,28 +156,6 @@ impl OffsetError for core::convert::Infallible {}
 #[cfg(feature = "std")]
 impl OffsetError for std::io::Error {}
 
-/// The error of a failed read of an `N` whose bytes start at `base`, through the bound that
-/// [`TryFromCtx`](crate::ctx::TryFromCtx) puts on its error (a bound the callers' own error
-/// parameter does not carry).
-#[inline(always)]
-pub(crate) fn read_error_at<'a, Ctx, N>(err: N::Error, base: usize) -> N::Error
-where
-    Ctx: Copy,
-    N: crate::ctx::TryFromCtx<'a, Ctx>,
-{
-    err.add_offset(base)
-}
-
-/// The error of a failed write of an `N` whose bytes start at `base`.
-#[inline(always)]
-pub(crate) fn write_error_at<Ctx, N>(err: N::Error, base: usize) -> N::Error
-where
-    Ctx: Copy,
-    N: crate::ctx::TryIntoCtx<Ctx>,
-{
-    err.add_offset(base)
-}
-
 /// The result of a read or a write that fails with [`Error`].
 ///
 /// ```
@@ -280,6 +258,7 @@ mod tests {
                 },
                 "bad input: invalid utf-8 (size 3) at offset 0",
             ),
+            #[cfg(feature = "alloc")]
             (
                 Error::Custom {
                     msg: "checksum mismatch".into(),

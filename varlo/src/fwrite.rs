@@ -3,7 +3,7 @@
 use std::io;
 
 use crate::ctx::{SizeWith, TryIntoCtx};
-use crate::fread::value_buffer;
+use crate::io::value_buffer;
 
 /// Writes values to any [`std::io::Write`] (a `File`, a socket, a `BufWriter`, `Vec<u8>`...), as
 /// [`Pwrite`](trait@crate::Pwrite) writes them into a byte slice.

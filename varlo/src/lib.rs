@@ -1,5 +1,12 @@
 //! Read and write binary data in byte slices, by hand or through derives.
 //!
+//! Put `#[derive(Pread, Pwrite, SizeWith)]` on a struct and it is read from a byte slice field by
+//! field, written back and sized, in the byte order the caller names at run time; the same traits
+//! read and write numbers, arrays, byte slices and strings by hand. This page is the guide: how
+//! reads and writes work, then (with the feature `derive`) what the derives do, what they do not
+//! do and what to write instead, and every message they give; the page of each derive shows the
+//! impl it writes.
+//!
 //! # The model
 //!
 //! - **Offsets.** Every read and write happens at an offset into a byte slice. The `p` methods
@@ -12,7 +19,7 @@
 //!   `&str`, or `()` when nothing needs telling. The traits in [`ctx`] say how a type is read
 //!   ([`TryFromCtx`](ctx::TryFromCtx), [`FromCtx`](ctx::FromCtx)), written
 //!   ([`TryIntoCtx`](ctx::TryIntoCtx), [`IntoCtx`](ctx::IntoCtx)) and sized
-//!   ([`SizeWith`](ctx::SizeWith)) with a context.
+//!   ([`ctx::SizeWith`]) with a context.
 //! - **Byte order.** Numbers are read and written in the order the context names: [`LE`], [`BE`],
 //!   [`NETWORK`] (big endian) or [`NATIVE`] (the target's own).
 //! - **Two ways to fail.** [`Pread`](trait@Pread) and [`Pwrite`](trait@Pwrite) return a
@@ -21,8 +28,11 @@
 //!   [`Cread`] and [`Cwrite`] have no error path and panic instead, naming the offset, the size
 //!   wanted and the length; they suit buffers whose size is known up front.
 //! - **Streams.** With the default feature `std`, `Fread` and `Fwrite` read a value from any
-//!   `std::io::Read` and write one to any `std::io::Write` (a `File`, a socket), sized by
-//!   [`SizeWith`](ctx::SizeWith), with [`std::io::Error`] for their failures.
+//!   `std::io::Read` and write one to any `std::io::Write` (a `File`, a socket), as `Pread` and
+//!   `Pwrite` do at an offset in a byte slice (the names follow C's `fread` and `fwrite`, as
+//!   `Pread` follows `pread`). They are sized by [`ctx::SizeWith`], so a derived struct
+//!   needs `SizeWith` besides `Pread` or `Pwrite`, and fail with `std::io::Error`; their pages
+//!   say how.
 //!
 //! ```
 //! use varlo::{Pread, Pwrite, BE, LE};
@@ -43,119 +53,30 @@
 //! # Ok::<(), varlo::Error>(())
 //! ```
 //!
-//! # Deriving
-//!
-//! With the default feature `derive`, the crate's root holds the five derives. Each root name is
-//! a trait as well as a derive (they live in different namespaces), so one line brings in all a
-//! derived struct needs:
-//!
-//! ```
-//! use varlo::{Cread, Cwrite, IOread, IOwrite, Pread, Pwrite, SizeWith};
-//! ```
-//!
-//! | Root name | The derive implements | The trait of that name | With it in scope |
-//! |---|---|---|---|
-//! | `Pread` | [`TryFromCtx`](ctx::TryFromCtx) | [`Pread`](trait@Pread), on byte slices | `bytes.pread_with::<S>(offset, ctx)` |
-//! | `Pwrite` | [`TryIntoCtx`](ctx::TryIntoCtx), for `&S` and `S` | [`Pwrite`](trait@Pwrite), on byte slices | `bytes.pwrite_with(&s, offset, ctx)` |
-//! | `SizeWith` | [`SizeWith`](ctx::SizeWith) | [`ctx::SizeWith`] | `S::size_with(&ctx)` |
-//! | `IOread` | [`FromCtx`](ctx::FromCtx) | [`ctx::FromCtx`] | `S::from_ctx(bytes, ctx)` |
-//! | `IOwrite` | [`IntoCtx`](ctx::IntoCtx), for `&S` and `S` | [`ctx::IntoCtx`] | `s.into_ctx(bytes, ctx)` |
-//!
-//! `Pread` and `Pwrite` bring the extension traits that a derived struct is read and written
-//! through, not the traits the derives implement, because those are what a caller uses. Structs
-//! derived with `IOread` and `IOwrite` are read and written at an offset through [`Cread`] and
-//! [`Cwrite`], which keep their own names.
-//!
-//! Every derived impl takes an [`Endian`] and hands it on to each field; the fields are read and
-//! written in declaration order, one after the other: `Pread` with `gread_with`, failing on the
-//! first error; `Pwrite` with `gwrite_with`; `SizeWith` as the sum of the fields' sizes; `IOread`
-//! and `IOwrite` with `cread_with` and `cwrite_with`, each field advancing the offset by its type's
-//! `size_of`.
-//!
-#![cfg_attr(feature = "derive", doc = "```")]
-#![cfg_attr(not(feature = "derive"), doc = "```ignore")]
-//! use varlo::{Pread, Pwrite, SizeWith, BE};
-//!
-//! #[derive(Debug, PartialEq, Pread, Pwrite, SizeWith)]
-//! struct Header {
-//!     magic: [u8; 4],
-//!     version: u16,
-//!     flags: u16,
-//!     len: u32,
-//! }
-//!
-//! let header = Header { magic: *b"VRLO", version: 1, flags: 0x8000, len: 12 };
-//! let mut buf = [0u8; 12];
-//! assert_eq!(Header::size_with(&BE), 12);
-//! assert_eq!(buf.pwrite_with(&header, 0, BE)?, 12);
-//! assert_eq!(&buf[4..8], [0, 1, 0x80, 0]);
-//! assert_eq!(buf.pread_with::<Header>(0, BE)?, header);
-//! assert!(buf[..10].pread_with::<Header>(0, BE).is_err());
-//! # Ok::<(), varlo::Error>(())
-//! ```
-//!
-//! A field can name its own context with `#[varlo(ctx = ...)]`; the expression may use `ctx`,
-//! the struct's context. To borrow from the input, name the lifetime `'a`: a struct with a
-//! `&'a [u8]` or `&'a str` field is read without copying, the field's context being its length.
-//!
-#![cfg_attr(feature = "derive", doc = "```")]
-#![cfg_attr(not(feature = "derive"), doc = "```ignore")]
-//! use varlo::{Pread, Pwrite, LE};
-//!
-//! #[derive(Debug, PartialEq, Pread, Pwrite)]
-//! struct Packet<'a> {
-//!     kind: u8,
-//!     #[varlo(ctx = 3)]
-//!     payload: &'a [u8],
-//! }
-//!
-//! let bytes = [9u8, b'a', b'b', b'c', 0xff];
-//! let packet: Packet = bytes.pread_with(0, LE)?;
-//! assert_eq!(packet, Packet { kind: 9, payload: b"abc" });
-//! assert!(std::ptr::eq(packet.payload.as_ptr(), &bytes[1]));
-//!
-//! let mut out = [0u8; 4];
-//! assert_eq!(out.pwrite_with(&packet, 0, LE)?, 4);
-//! assert_eq!(out, bytes[..4]);
-//! # Ok::<(), varlo::Error>(())
-//! ```
-//!
-//! `IOread` and `IOwrite` work without an error path: a field of type `T` takes
-//! `size_of::<T>()` bytes, and a read or write that does not fit panics.
-//!
-#![cfg_attr(feature = "derive", doc = "```")]
-#![cfg_attr(not(feature = "derive"), doc = "```ignore")]
-//! use varlo::{Cread, Cwrite, IOread, IOwrite, LE};
-//!
-//! #[derive(Debug, PartialEq, Clone, Copy, IOread, IOwrite)]
-//! struct Sample {
-//!     time: u32,
-//!     levels: [u16; 2],
-//! }
-//!
-//! let sample = Sample { time: 1, levels: [2, 3] };
-//! let mut buf = [0u8; 8];
-//! buf.cwrite_with(sample, 0, LE);
-//! assert_eq!(buf, [1, 0, 0, 0, 2, 0, 3, 0]);
-//! assert_eq!(buf.cread_with::<Sample>(0, LE), sample);
-//! ```
-//!
 //! Writing by hand what a derive would write is the way to go for anything the derives do not
 //! cover, such as a length stored before the data; see [`TryFromCtx`](ctx::TryFromCtx).
 //!
-//! # Features
+// The derives' part of the guide: its examples use them, so it is there only with them.
+#![cfg_attr(feature = "derive", doc = include_str!("guide.md"))]
 //!
-//! The crate is `#![no_std]`. `derive` (default) brings the five derives; `std` (default) brings
-//! `std::error::Error` for [`Error`] and the stream traits `Fread` and `Fwrite`, and implies
-//! `alloc`, which brings `Error::Custom` and the heap buffer that large arrays are read through.
-//! A `#![no_std]` crate depends on `varlo` with `default-features = false, features = ["derive"]`.
+//! # Features and `no_std`
 //!
-//! # Limits
+//! The crate is `#![no_std]`; its features add what needs more than `core`:
 //!
-//! What the derives refuse or do differently from what one might expect (the README of the
-//! repository lists the same, with the messages each one gives):
+//! | Feature | Default | Adds |
+//! |---|---|---|
+//! | `derive` | yes | the five derives, from `varlo_derive` |
+//! | `std` | yes | `std::error::Error` for [`Error`], and the stream traits `Fread` and `Fwrite`; implies `alloc` |
+//! | `alloc` | with `std` | `Error::Custom`, whose message is a `String`; arrays of more than 4 KiB of `Option<T>` read through one heap buffer rather than the stack |
 //!
-#![doc = include_str!("limits.md")]
+//! In a `#![no_std]` crate, depend on `varlo` with `default-features = false, features =
+//! ["derive"]` (add `"alloc"` where there is a heap). Derived structs without type parameters work
+//! as they are. The impls of a struct with type parameters name `::std::convert::From` and
+//! `::std::marker::Copy` in their bounds, which a `#![no_std]` crate does not have: write `extern
+//! crate core as std;` at its root (core holds both under the same paths), or `extern crate std;`
+//! where the target has std. Without `alloc`, an array of derived structs, strings or other
+//! elements that are not numbers is read through a temporary of `N` `Option<T>` on the stack,
+//! whatever its size.
 #![no_std]
 #![forbid(unsafe_code)]
 #![deny(missing_docs)]
@@ -176,6 +97,8 @@ mod error;
 mod fread;
 #[cfg(feature = "std")]
 mod fwrite;
+#[cfg(feature = "std")]
+mod io;
 mod numbers;
 mod pread;
 mod pwrite;
@@ -206,6 +129,31 @@ pub use ctx::IntoCtx as IOwrite;
 /// Derives [`TryFromCtx`](ctx::TryFromCtx) with an [`Endian`] for a struct: its fields are read in
 /// declaration order, each with the caller's context or the one its `#[varlo(ctx = ...)]` names.
 ///
+/// For `struct Header { magic: [u8; 4], #[varlo(ctx = Endian::Big)] len: u32 }` it writes, in
+/// outline (`varlo-expand` prints the exact code, which names everything through `::varlo`):
+///
+/// ```text
+/// impl<'a> TryFromCtx<'a, Endian> for Header where Header: 'a {
+///     type Error = varlo::Error;
+///     fn try_from_ctx(src: &'a [u8], ctx: Endian) -> Result<(Self, usize), Self::Error> {
+///         let offset = &mut 0;
+///         let data = Self {
+///             magic: src.gread_with::<[u8; 4]>(offset, ctx)?,
+///             len: src.gread_with::<u32>(offset, Endian::Big)?,
+///         };
+///         Ok((data, *offset))
+///     }
+/// }
+/// ```
+///
+/// Each field is read where the one before it ended, so a field type `X` needs
+/// `X: TryFromCtx<'a, C>` for the type `C` of its context: numbers, arrays of any element and
+/// derived structs take an `Endian`, `&'a [u8]` and `&'a str` a `usize` length and borrow from
+/// the input, which the lifetime `'a` names. The first field that fails ends the read with its
+/// error, its offset counted from the start of the caller's bytes. What the impl needs of type
+/// parameters is under [Generic structs](crate#generic-structs), the messages under
+/// [Messages](crate#messages).
+///
 /// ```
 /// use varlo::{Pread, BE, LE};
 ///
@@ -217,8 +165,45 @@ pub use ctx::IntoCtx as IOwrite;
 #[cfg(feature = "derive")]
 pub use varlo_derive::Pread;
 
-/// Derives [`TryIntoCtx`](ctx::TryIntoCtx) with an [`Endian`] for a struct and a reference to it:
-/// its fields are written in declaration order.
+/// Derives [`TryIntoCtx`](ctx::TryIntoCtx) with an [`Endian`] for a reference to a struct and for
+/// the struct: its fields are written in declaration order.
+///
+/// For the `Header` of [`Pread`](derive@Pread) it writes, in outline:
+///
+/// ```text
+/// impl<'a> TryIntoCtx<Endian> for &'a Header {
+///     type Error = varlo::Error;
+///     fn try_into_ctx(self, dst: &mut [u8], ctx: Endian) -> Result<usize, Self::Error> {
+///         let offset = &mut 0;
+///         for i in 0..4usize {
+///             dst.gwrite_with(&self.magic[i], offset, ctx)?;
+///         }
+///         dst.gwrite_with(&self.len, offset, Endian::Big)?;
+///         Ok(*offset)
+///     }
+/// }
+///
+/// impl TryIntoCtx<Endian> for Header {
+///     type Error = varlo::Error;
+///     fn try_into_ctx(self, dst: &mut [u8], ctx: Endian) -> Result<usize, Self::Error> {
+///         <&Self as TryIntoCtx<Endian>>::try_into_ctx(&self, dst, ctx)
+///     }
+/// }
+/// ```
+///
+/// - **By reference.** A field of type `X` is written as `&X`, which needs
+///   `&X: TryIntoCtx<Endian>` (numbers, arrays and derived structs have it). The impl for the
+///   struct itself hands a reference to the first impl; for a struct with generic parameters
+///   (lifetimes included) it needs the struct to be `Copy`.
+/// - **Arrays** are written element by element, so a write that does not fit fails at the first
+///   element that does not, with that element's size and offset. Their lengths must be integer
+///   literals ("Pwrite derive with bad array constexpr" otherwise, see [Array lengths written as
+///   numbers](crate#array-lengths-written-as-numbers)).
+/// - **Slices.** A `&[u8]` field is written whole, with the unit context (its `ctx` is not used).
+///   A `&str` field is written with its context, the length it was read with, and must be that
+///   long ("length differs from the context" otherwise).
+/// - **Packed structs.** Each field (an array field whole) is copied out of the struct before it
+///   is written, so the fields must be `Copy`.
 ///
 /// ```
 /// use varlo::{Pwrite, LE};
@@ -235,6 +220,23 @@ pub use varlo_derive::Pwrite;
 
 /// Derives [`ctx::SizeWith`] with an [`Endian`] for a struct: the sum of its fields'
 /// sizes, an array's being its length times its element's.
+///
+/// For the `Header` of [`Pread`](derive@Pread) it writes, in outline:
+///
+/// ```text
+/// impl SizeWith<Endian> for Header {
+///     fn size_with(ctx: &Endian) -> usize {
+///         0 + (4usize * <u8>::size_with(ctx)) + <u32>::size_with(&Endian::Big)
+///     }
+/// }
+/// ```
+///
+/// A field type `X` needs `X: SizeWith<C>` for the type `C` of its context: numbers and arrays of
+/// them take an `Endian`, `&[u8]` and `&str` their length. The context comes by reference, as
+/// the trait takes it: a field's `ctx` expression is passed as `&EXPR`, and inside it `ctx` is a
+/// `&Endian` (see [A field's own context](crate#a-fields-own-context) for the forms that work in
+/// all five derives). Array lengths must be integer literals ("SizeWith derive with bad array
+/// constexpr" otherwise).
 ///
 /// ```
 /// use varlo::{SizeWith, LE};
@@ -253,6 +255,38 @@ pub use varlo_derive::SizeWith;
 /// Derives [`FromCtx`](ctx::FromCtx) with an [`Endian`] for a struct: its fields are read in order,
 /// each at the offset their types' in-memory sizes give, without an error path.
 ///
+/// For the `Header` of [`Pread`](derive@Pread) it writes, in outline:
+///
+/// ```text
+/// impl FromCtx<Endian> for Header {
+///     fn from_ctx(src: &[u8], ctx: Endian) -> Self {
+///         let offset = &mut 0;
+///         Self {
+///             magic: {
+///                 let mut tmp: [u8; 4] = [From::from(0u8); 4usize];
+///                 for i in 0..4 {
+///                     tmp[i] = src.cread_with(*offset, ctx);
+///                     *offset += size_of::<u8>();
+///                 }
+///                 tmp
+///             },
+///             len: {
+///                 let res = src.cread_with::<u32>(*offset, Endian::Big);
+///                 *offset += size_of::<u32>();
+///                 res
+///             },
+///         }
+///     }
+/// }
+/// ```
+///
+/// A field type `X` needs `X: FromCtx<Endian>`, and an array's element `From<u8>` besides, for
+/// the array's first value (arrays of `i8`, of arrays or of structs need [`Pread`](derive@Pread)).
+/// A read that does not fit panics (see [At run time](crate#at-run-time)). Each field advancing
+/// by `size_of` is why nested structs with padding and borrowed fields do not belong here (see
+/// [IOread and IOwrite go by the size in memory](crate#ioread-and-iowrite-go-by-the-size-in-memory)).
+/// Array lengths must be integer literals ("IOread derive with bad array constexpr" otherwise).
+///
 /// ```
 /// use varlo::{Cread, IOread, BE};
 ///
@@ -269,6 +303,33 @@ pub use varlo_derive::IOread;
 
 /// Derives [`IntoCtx`](ctx::IntoCtx) with an [`Endian`] for a struct and a reference to it: its
 /// fields are written in order, each at the offset their types' in-memory sizes give.
+///
+/// For the `Header` of [`Pread`](derive@Pread) it writes, in outline:
+///
+/// ```text
+/// impl<'a> IntoCtx<Endian> for &'a Header {
+///     fn into_ctx(self, dst: &mut [u8], ctx: Endian) {
+///         let offset = &mut 0;
+///         let size = size_of::<u8>();
+///         for i in 0..4 {
+///             dst.cwrite_with(self.magic[i], *offset, ctx);
+///             *offset += size;
+///         }
+///         dst.cwrite_with(self.len, *offset, Endian::Big);
+///         *offset += size_of::<u32>();
+///     }
+/// }
+///
+/// impl IntoCtx<Endian> for Header {
+///     fn into_ctx(self, dst: &mut [u8], ctx: Endian) {
+///         (&self).into_ctx(dst, ctx)
+///     }
+/// }
+/// ```
+///
+/// Each field is written by value, out of the reference, so a field type `X` needs
+/// `X: IntoCtx<Endian> + Copy`. A write that does not fit panics, after writing the fields
+/// before it (see [At run time](crate#at-run-time)). Any array length will do.
 ///
 /// ```
 /// use varlo::{Cwrite, IOwrite, BE};
@@ -303,36 +364,9 @@ pub mod export {
     pub use core::result;
 }
 
-#[cfg(test)]
-mod tests {
-    use std::vec::Vec;
-
-    /// The limits on the crate page are the README's, word for word: after a change to the
-    /// README's "Limits worth knowing", copy the section's text into `src/limits.md`.
-    #[test]
-    fn the_limits_are_the_readmes() {
-        let readme = include_str!("../README.md");
-        let heading = "### Limits worth knowing\n";
-        let start = readme
-            .find(heading)
-            .expect("the README has the limits section")
-            + heading.len();
-        let end = readme[start..]
-            .find("\n### ")
-            .map_or(readme.len(), |end| start + end);
-        fn words(text: &str) -> Vec<&str> {
-            text.split_whitespace().collect()
-        }
-        assert_eq!(
-            words(&readme[start..end]),
-            words(include_str!("limits.md")),
-            "src/limits.md must hold the text of the README's \"Limits worth knowing\""
-        );
-    }
-}
-
-// The README's examples are compiled and run with the doc tests. `README.md` in the package is
-// a link to the workspace's README, which cargo copies into the package, so a packaged crate
+// The README's examples (its quick start) are compiled and run with the doc tests; the README is
+// not the crate's documentation, which is this file's and `guide.md`. `README.md` in the package
+// is a link to the workspace's README, which cargo copies into the package, so a packaged crate
 // tests the same text.
 #[cfg(all(doctest, feature = "derive"))]
 #[doc = include_str!("../README.md")]

@@ -58,6 +58,7 @@ fn array_of<const N: usize>(bytes: &[u8]) -> [u8; N] {
 }
 
 /// The `size` bytes at `offset` in `src`, or the panic of `cread_with` naming them.
+// Always, so that the check folds into the caller's where the caller's room is known.
 #[inline(always)]
 #[track_caller]
 fn cread_room(src: &[u8], offset: usize, size: usize) -> &[u8] {
@@ -68,6 +69,7 @@ fn cread_room(src: &[u8], offset: usize, size: usize) -> &[u8] {
 }
 
 /// The `size` bytes at `offset` in `dst`, or the panic of `cwrite_with` naming them.
+// Always, so that the check folds into the caller's where the caller's room is known.
 #[inline(always)]
 #[track_caller]
 fn cwrite_room(dst: &mut [u8], offset: usize, size: usize) -> &mut [u8] {
@@ -187,7 +189,8 @@ macro_rules! number_impls {
 
             /// Checks the length of the whole array once; short of it, the error names the size
             /// of the whole array.
-            #[inline]
+            // Always, so that the size read is a constant in the caller: one check and a loop.
+            #[inline(always)]
             fn try_from_ctx_array<const N: usize>(
                 src: &'a [u8],
                 ctx: Endian,
@@ -260,6 +263,7 @@ macro_rules! number_impls {
                 }
             }
 
+            // Always: each field of a derived `IOread`/`IOwrite` calls it, and its checks must fold there.
             #[inline(always)]
             #[track_caller]
             fn from_ctx_at(src: &[u8], offset: usize, ctx: Endian) -> Self {
@@ -289,6 +293,7 @@ macro_rules! number_impls {
                 }
             }
 
+            // Always: each field of a derived `IOread`/`IOwrite` calls it, and its checks must fold there.
             #[inline(always)]
             #[track_caller]
             fn into_ctx_at(self, dst: &mut [u8], offset: usize, ctx: Endian) {
@@ -322,6 +327,7 @@ macro_rules! number_impls {
                 (*self).into_ctx(dst, ctx)
             }
 
+            // Always: each field of a derived `IOread`/`IOwrite` calls it, and its checks must fold there.
             #[inline(always)]
             #[track_caller]
             fn into_ctx_at(self, dst: &mut [u8], offset: usize, ctx: Endian) {

@@ -1,7 +1,7 @@
 //! Fallible reads at an offset.
 
-use crate::ctx::TryFromCtx;
-use crate::error::{read_error_at, Error};
+use crate::ctx::{read_error_at, TryFromCtx};
+use crate::error::Error;
 
 /// Reads values out of a byte slice at an offset, returning an error instead of panicking.
 ///
@@ -89,6 +89,7 @@ pub trait Pread<Ctx: Copy, E: From<Error>> {
 // The bodies match instead of using `?` and `map` so that an unoptimized build holds the value
 // read at most twice in these frames, which matters for large arrays.
 impl<Ctx: Copy, E: From<Error>> Pread<Ctx, E> for [u8] {
+    // Always, so that the value's method is called from the user's function, where it has its caller.
     #[inline(always)]
     fn pread_with<'a, N: TryFromCtx<'a, Ctx, Error = E>>(
         &'a self,
@@ -99,12 +100,13 @@ impl<Ctx: Copy, E: From<Error>> Pread<Ctx, E> for [u8] {
             Some(src) => src,
             None => return Err(Error::BadOffset(offset).into()),
         };
-        match crate::room::with_room!(N, src.len(), N::try_from_ctx(src, ctx)) {
+        match read_in_room::<N, Ctx>(src, ctx) {
             Ok((n, _)) => Ok(n),
             Err(err) => Err(read_error_at::<Ctx, N>(err, offset)),
         }
     }
 
+    // As `pread_with`; in a loop the offset then stays in a register.
     #[inline(always)]
     fn gread_with<'a, N: TryFromCtx<'a, Ctx, Error = E>>(
         &'a self,
@@ -117,13 +119,46 @@ impl<Ctx: Copy, E: From<Error>> Pread<Ctx, E> for [u8] {
         };
         // The offset moves after the branch: the short copy never sees it, so a loop keeps it
         // in a register.
-        match crate::room::with_room!(N, src.len(), N::try_from_ctx(src, ctx)) {
+        match read_in_room::<N, Ctx>(src, ctx) {
             Ok((n, size)) => {
                 *offset += size;
                 Ok(n)
             }
             Err(err) => Err(read_error_at::<Ctx, N>(err, *offset)),
         }
+    }
+}
+
+/// Reads an `N` from the start of `src`: in the inline copy on the bytes [`room`](crate::room::room)
+/// gives it, again on the whole of `src` when those were too few, and in the short copy when
+/// `src` is shorter than the value.
+// Always, so that the method's first call, on a constant length, is the caller's own.
+#[inline(always)]
+fn read_in_room<'a, N: TryFromCtx<'a, Ctx>, Ctx: Copy>(
+    src: &'a [u8],
+    ctx: Ctx,
+) -> Result<(N, usize), N::Error> {
+    if !crate::room::Room::<N>::SPLITS {
+        return N::try_from_ctx(src, ctx);
+    }
+    match crate::room::room::<N>(src.len()) {
+        Some(size) => read_head(src, size, ctx),
+        None => crate::room::short(move || N::try_from_ctx(src, ctx)),
+    }
+}
+
+/// Reads an `N` from the first `size` bytes of `src`, and from all of it when those were too few.
+// Always, as `read_in_room`.
+#[inline(always)]
+fn read_head<'a, N: TryFromCtx<'a, Ctx>, Ctx: Copy>(
+    src: &'a [u8],
+    size: usize,
+    ctx: Ctx,
+) -> Result<(N, usize), N::Error> {
+    // `get` rather than an index, whose panic a program without unwinding could not link.
+    match N::try_from_ctx(src.get(..size).unwrap_or(src), ctx) {
+        Err(_) if size < src.len() => N::try_from_ctx(src, ctx),
+        head => head,
     }
 }
 
@@ -184,6 +219,53 @@ mod tests {
         assert_eq!(vec.pread_with::<u32>(0, LE), Ok(1));
         assert_eq!(array.pread_with::<u32>(0, LE), Ok(1));
         assert_eq!(slice.pread_with::<u32>(0, LE), Ok(1));
+    }
+
+    /// A value of 24 bytes in memory that reads 4 + `len` bytes, as a struct with a slice does.
+    struct Blob<'a>(u32, &'a [u8]);
+
+    impl<'a> crate::ctx::TryFromCtx<'a, usize> for Blob<'a> {
+        type Error = Error;
+        fn try_from_ctx(src: &'a [u8], len: usize) -> Result<(Self, usize), Error> {
+            let offset = &mut 0;
+            let head = src.gread_with::<u32>(offset, LE)?;
+            let data = src.gread_with::<&[u8]>(offset, len)?;
+            Ok((Blob(head, data), *offset))
+        }
+    }
+
+    #[test]
+    fn values_that_read_past_their_size_in_memory() {
+        assert!(core::mem::size_of::<Blob>() > core::mem::size_of::<usize>());
+        let bytes: std::vec::Vec<u8> = (0..40).collect();
+        // (offset, len): more bytes than its size in memory, fewer, exactly those left, too many.
+        for (offset, len) in [(0, 30), (2, 10), (6, 30), (7, 30), (30, 6)] {
+            let got = bytes
+                .pread_with::<Blob>(offset, len)
+                .map(|b| (b.0, b.1.len()));
+            let want = if offset + 4 + len <= bytes.len() {
+                Ok((
+                    u32::from_le_bytes(bytes[offset..offset + 4].try_into().unwrap()),
+                    len,
+                ))
+            } else {
+                Err(Error::TooBig {
+                    size: len,
+                    len: bytes.len() - offset - 4,
+                    offset: offset + 4,
+                })
+            };
+            assert_eq!(got, want, "offset {offset}, len {len}");
+            let mut at = offset;
+            let read = bytes.gread_with::<Blob>(&mut at, len).map(|b| b.1.len());
+            assert_eq!(
+                (read, at),
+                match want {
+                    Ok(_) => (Ok(len), offset + 4 + len),
+                    Err(err) => (Err(err), offset),
+                }
+            );
+        }
     }
 
     /// An error type of its own, as a hand-written impl may have, still gets the offset errors.

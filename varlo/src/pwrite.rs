@@ -1,9 +1,7 @@
 //! Fallible writes at an offset.
 
-use crate::ctx::TryIntoCtx;
-use crate::error::{write_error_at, Error};
-use crate::room::Room;
-use core::mem::size_of;
+use crate::ctx::{write_error_at, TryIntoCtx};
+use crate::error::Error;
 
 /// Writes values into a byte slice at an offset, returning an error instead of panicking.
 ///
@@ -117,10 +115,12 @@ impl<Ctx: Copy, E: From<Error>> Pwrite<Ctx, E> for [u8] {
                 };
                 // The value goes whole to whichever copy runs, so the inline copy reads its
                 // fields where the caller holds it.
-                if !Room::<N>::SPLITS || dst.len() >= size_of::<N>() {
-                    write(n, dst)
-                } else {
-                    crate::room::short_with(n, dst, write)
+                if !crate::room::Room::<N>::SPLITS {
+                    return write(n, dst);
+                }
+                match crate::room::room::<N>(dst.len()) {
+                    Some(_) => write(n, dst),
+                    None => crate::room::short_with(n, dst, write),
                 }
             }
             None => Err(Error::BadOffset(offset).into()),

@@ -9,7 +9,7 @@ mod common;
 
 use std::marker::PhantomData;
 
-use common::{check_pread_pwrite, check_read, check_write, UNTOUCHED};
+use common::{check_pread_pwrite, check_read, check_stream, check_write, UNTOUCHED};
 use varlo::ctx::{FromCtx, IntoCtx, TryFromCtx, TryIntoCtx};
 use varlo::{Cread, Cwrite, Endian, Error, IOread, IOwrite, Pread, Pwrite, SizeWith, BE, LE};
 
@@ -266,4 +266,87 @@ struct NoParams {
 fn empty_angle_brackets() {
     check_pread_pwrite(&NoParams { a: 0x0102 }, &[1, 2], BE);
     check_stream_and_size(NoParams { a: 0x0102 }, &[2, 1], LE);
+}
+
+/// Holds for every type, so that a bound may name any type as its argument.
+trait Names<X: ?Sized> {}
+
+impl<T, X: ?Sized> Names<X> for T {}
+
+/// A type of a const parameter's value.
+#[derive(Clone, Copy)]
+struct Lanes<const N: usize>;
+
+/// Const arguments in braces inside the angle brackets of a bound and of the where clause: the
+/// braces are no struct body.
+#[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
+struct Braced<T: Copy + Names<Lanes<{ N }>>, const N: usize>
+where
+    Lanes<{ N }>: Copy,
+    T: Names<Lanes<{ N }>>,
+{
+    a: T,
+    b: [u8; 2],
+}
+
+/// `->` in the bounds of the parameters and of the where clause, whose `>` closes no angle
+/// bracket, before a default.
+#[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
+struct Arrows<T: Copy + Names<fn(u8) -> u8>, U: Names<dyn Fn(T) -> T> = u8>
+where
+    fn(T) -> U: Copy,
+    T: Names<dyn Fn() -> Vec<U>>,
+{
+    a: T,
+    b: U,
+}
+
+/// A tuple struct's where clause, after its fields.
+#[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
+struct Wrapped<T>(T, [u8; 2])
+where
+    T: Copy + Default;
+
+/// Paths from the root: field types, an array's element, a qualified path, a bound and a where
+/// predicate.
+#[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
+struct Rooted<T: ::core::marker::Copy>
+where
+    ::core::primitive::u8: ::core::marker::Copy,
+{
+    a: ::core::primitive::u16,
+    b: [::core::primitive::u8; 2],
+    c: <::core::primitive::u16 as ::core::ops::Not>::Output,
+    d: T,
+}
+
+#[test]
+fn hard_shapes_of_generics() {
+    for (ctx, bytes) in [(LE, [2, 1, 3, 4]), (BE, [1, 2, 3, 4])] {
+        let a = u16::from_be_bytes([1, 2]);
+        let braced = Braced::<u16, 3> { a, b: [3, 4] };
+        check_pread_pwrite(&braced, &bytes, ctx);
+        check_stream_and_size(braced, &bytes, ctx);
+        let wrapped = Wrapped(a, [3, 4]);
+        check_pread_pwrite(&wrapped, &bytes, ctx);
+        check_stream_and_size(wrapped, &bytes, ctx);
+    }
+    let arrows: Arrows<u16> = Arrows { a: 0x0102, b: 3 };
+    // u16 then u8: three bytes in the buffer, four in memory.
+    check_pread_pwrite(&arrows, &[2, 1, 3], LE);
+    check_pread_pwrite(&arrows, &[1, 2, 3], BE);
+    assert_eq!(Arrows::<u16>::size_with(&LE), 3);
+    check_stream(arrows, &[1, 2, 3], BE);
+    let rooted = Rooted {
+        a: 0x0102,
+        b: [3, 4],
+        c: 0x0506,
+        d: 0x0708_u16,
+    };
+    let le = [2, 1, 3, 4, 6, 5, 8, 7];
+    let be = [1, 2, 3, 4, 5, 6, 7, 8];
+    for (ctx, bytes) in [(LE, le), (BE, be)] {
+        check_pread_pwrite(&rooted, &bytes, ctx);
+        check_stream_and_size(rooted, &bytes, ctx);
+    }
 }

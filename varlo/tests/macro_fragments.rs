@@ -116,6 +116,76 @@ fn fragments_in_the_head_and_the_field_types_read_and_write() {
     }
 }
 
+/// Declares a borrowing struct from whole types, contexts, a visibility and an attribute.
+macro_rules! declared_twice {
+    (
+        $name:ident, $l:lifetime, $slice:ty, $array:ty, $repr:ty, $pred:ty, $len:expr, $e:expr,
+        $v:vis, $m:meta
+    ) => {
+        #[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith)]
+        #[$m]
+        struct $name<$l>
+        where
+            $pred: Copy,
+        {
+            #[varlo(ctx = $len)]
+            $v name: $slice,
+            #[varlo(ctx = $e)]
+            $v repr: $repr,
+            $v array: $array,
+        }
+    };
+}
+
+/// Builds each fragment that `declared_twice!` takes from fragments of its own, so that the
+/// derives find invisible groups inside invisible groups: a slice of a `ty` behind a `lifetime`,
+/// an array of it, a qualified path through a `path`, a where predicate, contexts that call with
+/// an `expr` and a `literal`, a visibility restricted to a `path` and an attribute of a `literal`.
+macro_rules! handed_on {
+    (
+        $name:ident, $l:lifetime, $t:ty, $wide:ty, $p:path, $n:literal, $e:expr, $within:path,
+        $doc:literal
+    ) => {
+        declared_twice!(
+            $name,
+            $l,
+            &$l [$t],
+            [$wide; 2],
+            <$t as $p>::Repr,
+            [&$l $t; 1],
+            ::core::convert::identity::<usize>($n),
+            ::core::convert::identity::<Endian>($e),
+            pub(in $within),
+            doc = $doc
+        );
+    };
+}
+
+handed_on!(Twice, 'a, u8, u16, Wire, 3, Endian::Big, crate, "x");
+
+#[test]
+fn fragments_inside_fragments() {
+    // name, repr, array
+    let le = *b"abc\x02\x03\x05\x04\x07\x06";
+    let be = *b"abc\x02\x03\x04\x05\x06\x07";
+    for (ctx, bytes) in [(LE, le), (BE, be)] {
+        let value: Twice = bytes.pread_with(0, ctx).unwrap();
+        assert_eq!(
+            value,
+            Twice {
+                name: b"abc",
+                repr: 0x0203,
+                array: [0x0405, 0x0607],
+            }
+        );
+        assert!(std::ptr::eq(value.name.as_ptr(), &bytes[0]));
+        assert_eq!(Twice::size_with(&ctx), bytes.len());
+        check_read(&value, &bytes, ctx);
+        check_write(&value, &bytes, ctx);
+        check_write(value, &bytes, ctx);
+    }
+}
+
 /// Fragments in a struct for all five derives: `ty`, `path` (first in the where clause, in a
 /// qualified path), `expr` as a context, a `block` as a const parameter's default,
 /// a `literal` as documentation, and `vis`, `meta` and `tt`.

@@ -18,7 +18,7 @@ macro_rules! record {
     };
 }
 
-/// Hands a type on through a second macro, so that it arrives grouped twice.
+/// Hands a type on through a second macro, which keeps it in the one invisible group it came in.
 macro_rules! forwarded {
     ($name:ident, $t:ty) => {
         record! {

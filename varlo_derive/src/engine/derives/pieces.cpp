@@ -37,6 +37,19 @@ tokens self_type(const model& m) {
   return filled<"$name $args">(hole<"name">(one(m.in[m.name])), hole<"args">(args));
 }
 
+tokens self_path(const model& m) {
+  if (m.gen.params.empty()) return tokens{m.in[m.name]};
+  return filled<"$name :: $args">(hole<"name">(one(m.in[m.name])), hole<"args">(type_args(m)));
+}
+
+token_span self_meaning(token_span piece, token_span path, tokens& scratch) {
+  bool says_self = false;
+  for (const token& t : piece) says_self = says_self || is_ident(t, "Self");
+  if (!says_self) return piece;
+  scratch = replace_self(piece, path);
+  return scratch;
+}
+
 tokens declared_where(const model& m, bool lead, bool trailing_comma) {
   tokens out;
   if (m.gen.where_predicates.empty()) return out;
@@ -58,6 +71,25 @@ tokens bounded_where(const model& m, token_span bound, bool trailing_comma) {
   const bool lead = !predicates.empty() && !is_punct(predicates.back(), ',');
   return filled<"where $predicates $own">(hole<"predicates">(predicates),
                                           hole<"own">(declared_where(m, lead, trailing_comma)));
+}
+
+tokens sum_in_groups(tokens terms, std::vector<std::uint32_t> starts, std::size_t most) {
+  const auto group = prepare<"+ (0 $terms)">();
+  tokens out;
+  std::vector<std::uint32_t> next;
+  while (starts.size() > most) {
+    out.clear();
+    out.reserve(terms.size() + (starts.size() / most + 1) * group.t.toks.size());
+    next.clear();
+    for (std::size_t k = 0; k < starts.size(); k += most) {
+      const std::size_t end = k + most < starts.size() ? starts[k + most] : terms.size();
+      next.push_back(static_cast<std::uint32_t>(out.size()));
+      fill(out, group, hole<"terms">(token_span(terms).subspan(starts[k], end - starts[k])));
+    }
+    terms.swap(out);
+    starts.swap(next);
+  }
+  return terms;
 }
 
 std::string_view borrow_lifetime(const model& m) {

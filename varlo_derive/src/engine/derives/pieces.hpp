@@ -1,8 +1,11 @@
 // The pieces of an impl that several derives write alike, each built from the model's generics.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "derives/derives.hpp"
 #include "derives/template.hpp"
@@ -22,6 +25,13 @@ tokens type_args(const model& m);
 
 // "Name<'b, T, N>": what `Self` means in the declaration.
 tokens self_type(const model& m);
+
+// "Name::<'b, T, N>": the same as a path that means the struct in a type and in an expression
+// alike, for the tokens of the declaration copied into an impl for a reference to it.
+tokens self_path(const model& m);
+
+// `piece`, or where it says `Self`, a copy of it in `scratch` with `path` in its place.
+token_span self_meaning(token_span piece, token_span path, tokens& scratch);
 
 // How `type_param_predicates` joins its predicates.
 enum class commas { none, between, after_each };
@@ -53,6 +63,11 @@ tokens bounded_where(const model& m, token_span bound, bool trailing_comma = fal
 // The introduced lifetime of an impl for a reference: "'a", unless the declaration declares its
 // own "'a", which the impl then must not shadow.
 std::string_view borrow_lifetime(const model& m);
+
+// The terms of a sum ("+ a + b ..."), the k-th starting at `starts[k]`, in "+ (0 ...)" groups of
+// `most` terms (the last group the rest), and the groups in groups of their own for as long as more
+// than `most` stand side by side: no sum is longer than `most` terms, nor nests deeper than a few.
+tokens sum_in_groups(tokens terms, std::vector<std::uint32_t> starts, std::size_t most);
 
 // The stop of an array field whose length the derive must read but is not a bare integer
 // literal, or whose value does not fit (the reader's error); none otherwise.

@@ -142,7 +142,7 @@ TEST(expand, impl_headers) {
       {derive_id::ioread, "struct S { a: u32, b: [u16; 2] }", "impl " + cread_trait + " for S { ... }"},
       {derive_id::ioread, "struct S<'b, T: Copy = u8> where T: Default { a: u32 }",
        "impl<'b, T: Copy> " + cread_trait + " for S<'b, T> where T: " + cread_trait +
-           " + ::std::convert::From<::varlo::export::primitive::u8> + ::std::marker::Copy, T: Default, { ... }"},
+           " + ::std::convert::From<u8> + ::std::marker::Copy, T: Default, { ... }"},
       {derive_id::ioread, "struct S<'b> { a: u32 }", "impl<'b> " + cread_trait + " for S<'b> where { ... }"},
       {derive_id::ioread, "struct S<const N: usize> { a: u32 }",
        "impl<const N: usize> " + cread_trait + " for S<N> where { ... }"},
@@ -164,6 +164,29 @@ TEST(expand, impl_headers) {
       {derive_id::iowrite, "struct S<const N: usize> { a: [u8; N] }",
        "impl<'a, const N: usize> " + cwrite_trait + " for &'a S<N> where { ... } impl<const N: usize> " + cwrite_trait +
            " for S<N> where { ... }"},
+  };
+  expect_pieces(cases);
+}
+
+// Each method's signature, the numbers and slices written as the language names them.
+TEST(expand, method_signatures) {
+  const std::string result = "::varlo::export::result::Result";
+  const piece_case cases[] = {
+      {derive_id::pread, "struct S { a: u8 }",
+       "fn try_from_ctx(__varlo_src: &'a [u8], ctx: ::varlo::Endian) -> " + result +
+           "<(Self, usize), Self::Error> { ... }"},
+      {derive_id::pwrite, "struct S { a: u8 }",
+       "fn try_into_ctx(self, __varlo_dst: &mut [u8], ctx: ::varlo::Endian) -> " + result +
+           "<usize, Self::Error> { ... } ... fn try_into_ctx(self, __varlo_dst: &mut [u8], ctx: ::varlo::Endian) -> " +
+           result + "<usize, Self::Error> { ... }"},
+      {derive_id::size_with, "struct S { a: u8 }", "fn size_with(ctx: &::varlo::Endian) -> usize { ... }"},
+      {derive_id::ioread, "struct S<T> { a: T }",
+       "where T: " + cread_trait +
+           " + ::std::convert::From<u8> + ::std::marker::Copy, { #[inline] fn from_ctx(__varlo_src: &[u8], ctx: "
+           "::varlo::Endian) -> Self { ... } }"},
+      {derive_id::iowrite, "struct S { a: u8 }",
+       "fn into_ctx(self, __varlo_dst: &mut [u8], ctx: ::varlo::Endian) { ... } ... "
+       "fn into_ctx(self, __varlo_dst: &mut [u8], ctx: ::varlo::Endian) { ... }"},
   };
   expect_pieces(cases);
 }
@@ -238,8 +261,8 @@ TEST(expand, field_statements) {
        "{ 0 + <u32>::size_with(ctx) + (8usize * <u16>::size_with(ctx)) }"},
       {derive_id::size_with, "struct S(u32, [u16; 0x8]);",
        "{ 0 + <u32>::size_with(ctx) + (8usize * <u16>::size_with(ctx)) }"},
-      {derive_id::size_with, "struct S {}", "-> ::varlo::export::primitive::usize { 0 }"},
-      {derive_id::size_with, "struct S();", "-> ::varlo::export::primitive::usize { 0 }"},
+      {derive_id::size_with, "struct S {}", "-> usize { 0 }"},
+      {derive_id::size_with, "struct S();", "-> usize { 0 }"},
       // A field's own context is passed by reference, an array's counts its elements.
       {derive_id::size_with,
        "struct S<'b, T: Copy = u8> { a: T, #[varlo(ctx = ::varlo::Endian::Big)] b: [[u8; 4]; 2], c: &'b u8 }",
@@ -253,7 +276,7 @@ TEST(expand, field_statements) {
       {derive_id::ioread, "struct S { a: u32, b: [u16; 2] }",
        "let __varlo_data = Self { a: " + cread_u32 +
            ", b: { let mut __varlo_tmp: [u16; 2] = [::varlo::export::convert::From::from(0u8); 2usize]; "
-           "for __varlo_i in 0..__varlo_tmp.len() { "
+           "for __varlo_i in 0..2usize { "
            "__varlo_tmp[__varlo_i] = __varlo_src.cread_with(*__varlo_offset, ctx); "
            "*__varlo_offset += ::varlo::export::mem::size_of::<u16>(); } "
            "__varlo_tmp }, }; __varlo_data"},
@@ -263,7 +286,7 @@ TEST(expand, field_statements) {
        "__varlo_res }, "
        "1: { let mut __varlo_tmp: [[u8; 4]; 0x2] = "
        "[::varlo::export::convert::From::from(0u8); 2usize]; "
-       "for __varlo_i in 0..__varlo_tmp.len() { "
+       "for __varlo_i in 0..2usize { "
        "__varlo_tmp[__varlo_i] = __varlo_src.cread_with(*__varlo_offset, ctx); "
        "*__varlo_offset += ::varlo::export::mem::size_of::<[u8; 4]>(); } "
        "__varlo_tmp },"},
@@ -275,14 +298,14 @@ TEST(expand, field_statements) {
        "__varlo_dst.cwrite_with(self.a, *__varlo_offset, ctx); "
        "*__varlo_offset += ::varlo::export::mem::size_of::<u32>(); ; "
        "let __varlo_size = ::varlo::export::mem::size_of::<u16>(); "
-       "for __varlo_i in 0..self.b.len() { "
+       "for __varlo_i in 0..<[_]>::len(&self.b) { "
        "__varlo_dst.cwrite_with(self.b[__varlo_i], *__varlo_offset, ctx); *__varlo_offset += __varlo_size; }; ; }"},
       // The length goes unread, so a named constant is no stop.
       {derive_id::iowrite, "struct S(u32, [u16; N]);",
        "__varlo_dst.cwrite_with(self.0, *__varlo_offset, ctx); "
        "*__varlo_offset += ::varlo::export::mem::size_of::<u32>(); ; "
        "let __varlo_size = ::varlo::export::mem::size_of::<u16>(); "
-       "for __varlo_i in 0..self.1.len() { "
+       "for __varlo_i in 0..<[_]>::len(&self.1) { "
        "__varlo_dst.cwrite_with(self.1[__varlo_i], *__varlo_offset, ctx); *__varlo_offset += __varlo_size; };"},
       {derive_id::iowrite, "struct S();", "{ use ::varlo::Cwrite; let __varlo_offset = &mut 0; ; }"},
       {derive_id::iowrite, "struct S<T: Copy, U> where U: Default { #[varlo(ctx = e)] a: T }",
@@ -294,8 +317,35 @@ TEST(expand, field_statements) {
        "*__varlo_offset += ::varlo::export::mem::size_of::<&'a u8>();"},
       {derive_id::iowrite, "struct S<const N: usize> { a: [u8; N] }",
        "let __varlo_size = ::varlo::export::mem::size_of::<u8>(); "
-       "for __varlo_i in 0..self.a.len() { "
+       "for __varlo_i in 0..<[_]>::len(&self.a) { "
        "__varlo_dst.cwrite_with(self.a[__varlo_i], *__varlo_offset, ctx); *__varlo_offset += __varlo_size; }"},
+  };
+  expect_pieces(cases);
+}
+
+// In the items for a reference, which Pwrite and IOwrite write, `Self` is the reference: there the
+// declaration's `Self` becomes the struct, as a path for types and expressions alike. The other
+// items are for the struct and keep `Self` as written.
+TEST(expand, self_in_the_items_for_a_reference) {
+  const std::string declaration =
+      "struct S<'b, T> { #[varlo(ctx = Self::E)] a: <Self as Tr>::W, b: [Option<Box<Self>>; 2], c: &'b T }";
+  const piece_case cases[] = {
+      {derive_id::pwrite, declaration,
+       "__varlo_dst.gwrite_with(&self.a, __varlo_offset, S::<'b, T>::E)?; "
+       "for __varlo_i in 0..2usize { __varlo_dst.gwrite_with(&self.b[__varlo_i], __varlo_offset, ctx)?; };"},
+      {derive_id::iowrite, declaration,
+       "__varlo_dst.cwrite_with(self.a, *__varlo_offset, S::<'b, T>::E); "
+       "*__varlo_offset += ::varlo::export::mem::size_of::< <S::<'b, T> as Tr>::W>(); ; "
+       "let __varlo_size = ::varlo::export::mem::size_of::<Option<Box<S::<'b, T> >> >();"},
+      {derive_id::iowrite, "struct S { #[varlo(ctx = Self::E)] a: [u8; 2] }",
+       "__varlo_dst.cwrite_with(self.a[__varlo_i], *__varlo_offset, S::E);"},
+      {derive_id::pwrite, "struct S<> { #[varlo(ctx = Self::E)] a: u8 }",
+       "__varlo_dst.gwrite_with(&self.a, __varlo_offset, S::E)?;"},
+      {derive_id::pread, declaration, "a: __varlo_src.gread_with::< <Self as Tr>::W>(__varlo_offset, Self::E)?,"},
+      {derive_id::size_with, declaration, "0 + < <Self as Tr>::W>::size_with(&Self::E)"},
+      {derive_id::ioread, declaration,
+       "a: { let __varlo_res = __varlo_src.cread_with::< <Self as Tr>::W>(*__varlo_offset, Self::E); "
+       "*__varlo_offset += ::varlo::export::mem::size_of::< <Self as Tr>::W>(); __varlo_res },"},
   };
   expect_pieces(cases);
 }
@@ -373,6 +423,120 @@ TEST(expand, array_types_in_invisible_groups) {
   }
 }
 
+// A field's own context goes to SizeWith behind a "&", in parentheses where, and only where, the
+// "&" would take the first operand alone: a binary operator, a range between two operands or a
+// cast at the expression's top level. Elsewhere the expression is as written.
+TEST(size_with, contexts_in_parentheses_where_a_reference_would_split_them) {
+  const struct {
+    std::string expr;
+    bool parenthesised;
+  } cases[] = {
+      {"LEN * 2", true},
+      {"X as u32 >> 1", true},
+      {"x as T<A, B>", true},
+      {"A < B", true},
+      {"a == b", true},
+      {"a..b", true},
+      {"a..", true},
+      {"a..=b", true},
+      {"-a * b", true},
+      {"*a as u8", true},
+      {"&a + b", true},
+      {"a = b", true},
+      {"a += 1", true},
+      {"if c { a } else { b } + 1", true},
+      {"{ a } - b", true},
+      {"|| -> u8 { 1 } + 1", true},
+      {"a.f(b + c).g::<A, B>()", false},
+      {"E", false},
+      {"::varlo::Endian::Big", false},
+      {"f::<A, B>(a < b, c)", false},
+      {"<T as Tr>::f(x)", false},
+      {"-a", false},
+      {"!a", false},
+      {"*a", false},
+      {"&a", false},
+      {"a?", false},
+      {"(a + b)", false},
+      {"[a + b; 2]", false},
+      {"{ a + b }", false},
+      {"S { a: 1 + 2 }", false},
+      {"if a < b { c } else { d }", false},
+      {"match a + b { _ => c }", false},
+      {"while a < b {}", false},
+      {"for i in 0..n {}", false},
+      {"..b", false},
+      {"..=b + 1", false},
+      {"..", false},
+      {"|x| x + 1", false},
+      {"move |x| x as u8", false},
+      {"return a + b", false},
+      {"'l: loop { break 'l a + b; }", false},
+      {"unsafe { a + b }", false},
+      {"m!(a + b)", false},
+  };
+  for (const auto& c : cases) {
+    const std::string source = "struct S { #[varlo(ctx = " + c.expr + ")] x: u8 }";
+    const expansion e = expand(derive_id::size_with, lex_ok(source));
+    ASSERT_FALSE(e.stop) << *e.stop;
+    const std::string context = c.parenthesised ? "& (" + c.expr + ")" : "& " + c.expr;
+    EXPECT_CONTAINS_TOKENS(e.items, "{ 0 + <u8>::size_with(" + context + ") }") << source;
+    // The other derives pass the expression as it is.
+    EXPECT_CONTAINS_TOKENS(expand(derive_id::pread, lex_ok(source)).items,
+                           "__varlo_src.gread_with::<u8>(__varlo_offset, " + c.expr + ")?")
+        << source;
+  }
+  // An expression that a macro hands over in an invisible group is read through it, as rustc does.
+  const struct {
+    std::string source;
+    std::string sized;
+  } grouped[] = {
+      {"struct S { #[varlo(ctx = LEN * 2)] x: u8 }", "<u8>::size_with(&(LEN * 2))"},
+      {"struct S { #[varlo(ctx = a.b(c))] x: u8 }", "<u8>::size_with(&a.b(c))"},
+  };
+  for (const auto& c : grouped) {
+    // struct S { # [ varlo ( ctx = ... ) ] x : u8 } with the expression in a group.
+    const tokens in = lex_ok(c.source);
+    const expansion e = expand(derive_id::size_with, with_invisible_group(in, 9, in.size() - 9 - 6));
+    ASSERT_FALSE(e.stop) << *e.stop;
+    tokens printed;
+    for (const token& t : e.items) {
+      if ((t.kind != token_kind::open && t.kind != token_kind::close) || t.delim != delimiter::none)
+        printed.push_back(t);
+    }
+    EXPECT_CONTAINS_TOKENS(printed, c.sized) << c.source;
+  }
+}
+
+// A struct of up to a thousand fields is sized by one flat sum; past that, the terms go in groups
+// of a thousand, which rustc walks without running out of stack.
+TEST(size_with, wide_structs_are_summed_in_groups) {
+  const std::string term = " + <u8>::size_with(ctx)";
+  const auto terms = [&](std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += term;
+    return out;
+  };
+  const struct {
+    std::size_t fields;
+    std::string sum;
+  } cases[] = {
+      {1, "0" + terms(1)},
+      {999, "0" + terms(999)},
+      {1000, "0" + terms(1000)},
+      {1001, "0 + (0" + terms(1000) + ") + (0" + terms(1) + ")"},
+      {2500, "0 + (0" + terms(1000) + ") + (0" + terms(1000) + ") + (0" + terms(500) + ")"},
+  };
+  for (const auto& c : cases) {
+    std::string source = "struct S {";
+    for (std::size_t i = 0; i < c.fields; ++i) source += " f" + std::to_string(i) + ": u8,";
+    const expansion e = expand(derive_id::size_with, lex_ok(source + " }"));
+    ASSERT_FALSE(e.stop) << *e.stop;
+    EXPECT_CONTAINS_TOKENS(e.items, "fn size_with(ctx: &::varlo::Endian) -> usize { " + c.sum + " }")
+        << c.fields << " fields";
+  }
+}
+
 // A packed declaration's fields may be unaligned: Pwrite and IOwrite read each one by value before
 // taking a reference or indexing an array; any other repr keeps the ordinary statements.
 TEST(expand, packed_fields_are_read_by_value) {
@@ -395,6 +559,7 @@ TEST(expand, packed_fields_are_read_by_value) {
       {"#[repr(C, packed(2))]", true},
       {"#[derive(Debug)] #[repr(C)] #[repr(packed)]", true},
       {"#[repr(packed, C)]", true},
+      {"#[r#repr(r#packed)]", true},
       {"", false},
       {"#[repr(C)]", false},
       {"#[repr(align(8))]", false},
@@ -410,10 +575,10 @@ TEST(expand, packed_fields_are_read_by_value) {
     const expansion io = expand(derive_id::iowrite, lex_ok(source));
     ASSERT_FALSE(io.stop) << *io.stop;
     EXPECT_CONTAINS_TOKENS(io.items, c.packed
-                                         ? "let __varlo_arr = self.b; for __varlo_i in 0..__varlo_arr.len() { "
+                                         ? "let __varlo_arr = self.b; for __varlo_i in 0..<[_]>::len(&__varlo_arr) { "
                                            "__varlo_dst.cwrite_with(__varlo_arr[__varlo_i], *__varlo_offset, ctx); "
                                            "*__varlo_offset += __varlo_size; }"
-                                         : "for __varlo_i in 0..self.b.len() { "
+                                         : "for __varlo_i in 0..<[_]>::len(&self.b) { "
                                            "__varlo_dst.cwrite_with(self.b[__varlo_i], *__varlo_offset, ctx); "
                                            "*__varlo_offset += __varlo_size; }")
         << source;
@@ -432,6 +597,9 @@ TEST(field_attribute, context_expression) {
       {"#[varlo()]", "ctx"},
       {"#[varlo(ctx = a, ctx = b)]", "b"},
       {"#[varlo(ctx = a,)]", "a"},
+      {"#[r#varlo(ctx = a)]", "a"},
+      {"#[varlo(r#ctx = a)]", "a"},
+      {"#[r#varlo(size)]", "::core::compile_error! { \"unrecognized attribute: size\" }"},
       {"#[varlo[ctx = a]]", "a"},
       {"#[varlo(ctx = a)] #[varlo(ctx = b)]", "a"},
       {"#[varlo(ctx = a)] #[varlo(bogus)]", "a"},

@@ -348,8 +348,8 @@ pub use varlo_derive::IOread;
 pub use varlo_derive::IOwrite;
 
 /// Paths of the core library that derived code names through this crate, so that it does not
-/// depend on what the user's crate has in scope under names such as `Result`, `Ok`, `From`,
-/// `usize` or `mem`, nor on its prelude.
+/// depend on what the user's crate has in scope under names such as `Result`, `Ok`, `From` or
+/// `mem`, nor on its prelude.
 ///
 /// ```
 /// assert_eq!(varlo::export::mem::size_of::<u32>(), 4);
@@ -360,7 +360,6 @@ pub use varlo_derive::IOwrite;
 pub mod export {
     pub use core::convert;
     pub use core::mem;
-    pub use core::primitive;
     pub use core::result;
 }
 

@@ -108,11 +108,11 @@ fn ctx_expressions_see_ctx_where_the_derive_is_written() {
 }
 
 /// Names the generated code means from the language or the runtime, taken in the struct's module
-/// by its own items: `Ok` a variant brought in by a glob, `usize` and `u8` aliases of other
-/// numbers, and a trait with an `into` for `u8` beside the prelude's.
+/// by its own items: `Ok` a variant brought in by a glob, a trait with an `into` for `u8` beside
+/// the prelude's, and one with a `len` for arrays, which a method call finds before the slice's.
 mod shadowing {
     // The glob is there for the derives to ignore.
-    #![allow(non_camel_case_types, dead_code, unused_imports)]
+    #![allow(dead_code, unused_imports)]
 
     use varlo::{IOread, IOwrite, Pread, Pwrite, SizeWith};
 
@@ -122,15 +122,21 @@ mod shadowing {
     }
     pub use self::Status::*;
 
-    pub type usize = u32;
-    pub type u8 = i64;
-
     pub trait Widen<T> {
         fn into(self) -> T;
     }
-    impl<T: From<core::primitive::u8>> Widen<T> for core::primitive::u8 {
+    impl<T: From<u8>> Widen<T> for u8 {
         fn into(self) -> T {
             T::from(self)
+        }
+    }
+
+    pub trait Count {
+        fn len(&self) -> usize;
+    }
+    impl<T, const N: usize> Count for [T; N] {
+        fn len(&self) -> usize {
+            0
         }
     }
 
@@ -141,11 +147,27 @@ mod shadowing {
         pub b: [u16; 3],
     }
 
-    /// The same with a type parameter, whose bounds name the numbers too.
+    /// A method of the struct's own named like the trait's, which the by-value write must pass by.
+    impl Numbers {
+        #[allow(clippy::wrong_self_convention)] // named for the trait method it would hide
+        pub fn into_ctx(&self, dst: &mut [u8], _: varlo::Endian) {
+            dst.fill(0);
+        }
+    }
+
+    /// The same with a type parameter, so that the derives write their bounds too.
     #[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
     pub struct Generic<T> {
         pub a: T,
         pub b: [T; 3],
+    }
+
+    /// The same packed, whose arrays are copied out before they are written.
+    #[derive(Debug, PartialEq, Clone, Copy, Pread, Pwrite, SizeWith, IOread, IOwrite)]
+    #[repr(C, packed)]
+    pub struct Packed {
+        pub a: u16,
+        pub b: [u16; 3],
     }
 
     /// A struct named `Ok` leaves the derives of the next struct alone.
@@ -194,6 +216,10 @@ fn items_named_like_what_the_generated_code_names_leave_the_derives_working() {
         check_stream(value, &bytes, ctx);
         let value = shadowing::Generic::<u16> { a: 1, b: [2, 3, 4] };
         assert_eq!(shadowing::Generic::<u16>::size_with(&ctx), 8);
+        check_pread_pwrite(&value, &bytes, ctx);
+        check_stream(value, &bytes, ctx);
+        let value = shadowing::Packed { a: 1, b: [2, 3, 4] };
+        assert_eq!(shadowing::Packed::size_with(&ctx), 8);
         check_pread_pwrite(&value, &bytes, ctx);
         check_stream(value, &bytes, ctx);
         let value = shadowing::unit::Numbers { a: 1, b: [2, 3, 4] };

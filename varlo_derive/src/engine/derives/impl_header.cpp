@@ -37,6 +37,19 @@ tokens self_type(const model& m) {
   return filled<"$name $args">(hole<"name">(one(m.in[m.name])), hole<"args">(args));
 }
 
+tokens self_path(const model& m) {
+  if (m.gen.params.empty()) return tokens{m.in[m.name]};
+  return filled<"$name :: $args">(hole<"name">(one(m.in[m.name])), hole<"args">(type_args(m)));
+}
+
+token_span self_meaning(token_span piece, token_span path, tokens& scratch) {
+  bool says_self = false;
+  for (const token& t : piece) says_self = says_self || is_ident(t, "Self");
+  if (!says_self) return piece;
+  scratch = replace_self(piece, path);
+  return scratch;
+}
+
 tokens declared_where(const model& m, bool lead, bool trailing_comma) {
   tokens out;
   if (m.gen.where_predicates.empty()) return out;

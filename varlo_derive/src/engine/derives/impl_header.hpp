@@ -23,6 +23,13 @@ tokens type_args(const model& m);
 // "Name<'b, T, N>": what `Self` means in the declaration.
 tokens self_type(const model& m);
 
+// "Name::<'b, T, N>": the same as a path that means the struct in a type and in an expression
+// alike, for the tokens of the declaration copied into an impl for a reference to it.
+tokens self_path(const model& m);
+
+// `piece`, or where it says `Self`, a copy of it in `scratch` with `path` in its place.
+token_span self_meaning(token_span piece, token_span path, tokens& scratch);
+
 // How `type_param_predicates` joins its predicates.
 enum class commas { none, between, after_each };
 

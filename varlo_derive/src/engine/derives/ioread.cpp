@@ -6,13 +6,14 @@ namespace varlo {
 
 expansion impl_cread_struct(const model& m) {
   // The zero element's type comes from the binding's annotation: the path call names no type and no
-  // method, so neither the module's `u8` alias, nor a trait of its own with `into` or `from`, nor
-  // `#![no_implicit_prelude]` touches it, in fewer tokens than naming the element type would take.
+  // method, so neither a trait of the module's own with `into` or `from` nor `#![no_implicit_prelude]`
+  // touches it, in fewer tokens than naming the element type would take. The loop runs to the length
+  // as read, as a `len()` call would find a trait of the module's own with a `len` for arrays first.
   const auto array = prepare<R"(
       $accessor: {
         let mut __varlo_tmp: $type =
             [::varlo::export::convert::From::from(0u8); $length];
-        for __varlo_i in 0..__varlo_tmp.len() {
+        for __varlo_i in 0..$length {
           __varlo_tmp[__varlo_i] = __varlo_src.cread_with(*__varlo_offset, $context);
           *__varlo_offset += ::varlo::export::mem::size_of::<$element>();
         }
@@ -39,12 +40,12 @@ expansion impl_cread_struct(const model& m) {
     }
   }
   const tokens bound = filled<
-      "::varlo::ctx::FromCtx<::varlo::Endian> + ::std::convert::From<::varlo::export::primitive::u8> + "
+      "::varlo::ctx::FromCtx<::varlo::Endian> + ::std::convert::From<u8> + "
       "::std::marker::Copy">();
   return {filled<R"(
       impl $generics ::varlo::ctx::FromCtx<::varlo::Endian> for $name $args $where {
         #[inline]
-        fn from_ctx(__varlo_src: &[::varlo::export::primitive::u8], ctx: ::varlo::Endian) -> Self {
+        fn from_ctx(__varlo_src: &[u8], ctx: ::varlo::Endian) -> Self {
           use ::varlo::Cread;
           let __varlo_offset = &mut 0;
           let __varlo_data = Self { $fields };

@@ -6,10 +6,11 @@
 namespace varlo {
 
 expansion impl_into_ctx(const model& m) {
-  // Each statement ends in ";", the array's loop too.
+  // Each statement ends in ";", the array's loop too. The length is the slice's own: a method call
+  // would find a trait of the module's own with a `len` for arrays first.
   const auto array = prepare<R"(
       let __varlo_size = ::varlo::export::mem::size_of::<$element>();
-      for __varlo_i in 0..self.$accessor.len() {
+      for __varlo_i in 0.. <[_]>::len(&self.$accessor) {
         __varlo_dst.cwrite_with(self.$accessor[__varlo_i], *__varlo_offset, $context);
         *__varlo_offset += __varlo_size;
       } ;)">();
@@ -17,7 +18,7 @@ expansion impl_into_ctx(const model& m) {
   const auto packed_array = prepare<R"(
       let __varlo_size = ::varlo::export::mem::size_of::<$element>();
       let __varlo_arr = self.$accessor;
-      for __varlo_i in 0..__varlo_arr.len() {
+      for __varlo_i in 0.. <[_]>::len(&__varlo_arr) {
         __varlo_dst.cwrite_with(__varlo_arr[__varlo_i], *__varlo_offset, $context);
         *__varlo_offset += __varlo_size;
       } ;)">();
@@ -26,23 +27,29 @@ expansion impl_into_ctx(const model& m) {
       *__varlo_offset += ::varlo::export::mem::size_of::<$type>(); ;)">();
   tokens writes;
   writes.reserve(m.fields.size() * (value.t.toks.size() + 8));
+  // The writes are in the borrowed item, where `Self` is the reference: a type or a context that
+  // says `Self` means the struct.
+  const tokens path = self_path(m);
+  tokens scratch_context;
+  tokens scratch_type;
   for (const field_model& f : m.fields) {
-    const token_span context = context_of(m, f);
-    if (f.shape.kind == type_kind::array && m.packed) {
-      fill(writes, packed_array, hole<"element">(slice(m.in, f.shape.inner)), hole<"accessor">(one(f.accessor)),
-           hole<"context">(context));
-    } else if (f.shape.kind == type_kind::array) {
-      fill(writes, array, hole<"element">(slice(m.in, f.shape.inner)), hole<"accessor">(one(f.accessor)),
-           hole<"context">(context));
+    const token_span context = self_meaning(context_of(m, f), path, scratch_context);
+    if (f.shape.kind == type_kind::array) {
+      const token_span element = self_meaning(slice(m.in, f.shape.inner), path, scratch_type);
+      if (m.packed) {
+        fill(writes, packed_array, hole<"element">(element), hole<"accessor">(one(f.accessor)),
+             hole<"context">(context));
+      } else {
+        fill(writes, array, hole<"element">(element), hole<"accessor">(one(f.accessor)), hole<"context">(context));
+      }
     } else {
       fill(writes, value, hole<"accessor">(one(f.accessor)), hole<"context">(context),
-           hole<"type">(slice(m.in, f.type)));
+           hole<"type">(self_meaning(slice(m.in, f.type), path, scratch_type)));
     }
   }
 
   const tokens lifetime = make_lifetime(borrow_lifetime(m));
-  const tokens head =
-      filled<"#[inline] fn into_ctx(self, __varlo_dst: &mut [::varlo::export::primitive::u8], ctx: ::varlo::Endian)">();
+  const tokens head = filled<"#[inline] fn into_ctx(self, __varlo_dst: &mut [u8], ctx: ::varlo::Endian)">();
   const tokens args = type_args(m);
   // What each type parameter must be for the fields to be written.
   const tokens where = bounded_where(m, filled<"::varlo::ctx::IntoCtx<::varlo::Endian> + ::std::marker::Copy">());
@@ -58,10 +65,12 @@ expansion impl_into_ctx(const model& m) {
       })">(hole<"lifetime">(lifetime), hole<"params">(replace_self(declared_params(m), self)),
            hole<"name">(one(m.in[m.name])), hole<"args">(args), hole<"where">(replace_self(where, self)),
            hole<"head">(head), hole<"writes">(writes));
+  // The borrowed item by its trait's path: a method call would find a method of the struct's own
+  // named `into_ctx` first.
   fill<R"(
       impl $generics ::varlo::ctx::IntoCtx<::varlo::Endian> for $name $args $where {
         $head {
-          (&self).into_ctx(__varlo_dst, ctx)
+          <&Self as ::varlo::ctx::IntoCtx<::varlo::Endian>>::into_ctx(&self, __varlo_dst, ctx)
         }
       })">(items, hole<"generics">(declared_generics(m)), hole<"name">(one(m.in[m.name])), hole<"args">(args),
            hole<"where">(where), hole<"head">(head));

@@ -29,8 +29,8 @@ expansion impl_struct(const model& m) {
       where $bounds $name $args: 'a $where {
         type Error = ::varlo::Error;
         #[inline]
-        fn try_from_ctx(__varlo_src: &'a [::varlo::export::primitive::u8], ctx: ::varlo::Endian)
-            -> ::varlo::export::result::Result<(Self, ::varlo::export::primitive::usize), Self::Error> {
+        fn try_from_ctx(__varlo_src: &'a [u8], ctx: ::varlo::Endian)
+            -> ::varlo::export::result::Result<(Self, usize), Self::Error> {
           use ::varlo::Pread;
           let __varlo_offset = &mut 0;
           let __varlo_data = Self { $fields };

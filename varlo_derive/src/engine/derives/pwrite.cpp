@@ -35,11 +35,11 @@ struct write_templates {
   prepared_template<write_packed_value> packed_value = prepare<write_packed_value>();
 };
 
-// Appends the statement that writes one field, chosen by the field's type (invisible groups looked
-// through): an array element by element, a reference as it is, a slice reference with the unit
-// context; or gives the stop of an array whose length cannot be read.
-std::optional<expansion> write_field(tokens& out, const write_templates& t, const model& m, const field_model& f) {
-  const token_span context = context_of(m, f);
+// Appends the statement that writes one field with `context`, chosen by the field's type
+// (invisible groups looked through): an array element by element, a reference as it is, a slice
+// reference with the unit context; or gives the stop of an array whose length cannot be read.
+std::optional<expansion> write_field(tokens& out, const write_templates& t, const model& m, const field_model& f,
+                                     token_span context) {
   switch (f.bare_shape.kind) {
     case type_kind::array: {
       if (auto stop = length_stop(f.bare_length)) return stop;
@@ -91,8 +91,8 @@ void by_value_entry(tokens& out, token_span t) {
 constexpr template_text method_head = R"(
     type Error = ::varlo::Error;
     #[inline]
-    fn try_into_ctx(self, __varlo_dst: &mut [::varlo::export::primitive::u8], ctx: ::varlo::Endian)
-        -> ::varlo::export::result::Result<::varlo::export::primitive::usize, Self::Error>)";
+    fn try_into_ctx(self, __varlo_dst: &mut [u8], ctx: ::varlo::Endian)
+        -> ::varlo::export::result::Result<usize, Self::Error>)";
 
 // The where clause of the borrowed item: the entries of the type parameters, then the
 // declaration's own predicates.
@@ -131,8 +131,13 @@ expansion impl_try_into_ctx(const model& m) {
   const write_templates templates;
   tokens writes;
   writes.reserve(m.fields.size() * (templates.value.t.toks.size() + 4));
+  // The writes are in the borrowed item, where `Self` is the reference: a context that says `Self`
+  // means the struct.
+  const tokens path = self_path(m);
+  tokens scratch;
   for (const field_model& f : m.fields) {
-    if (auto stop = write_field(writes, templates, m, f)) return std::move(*stop);
+    const token_span context = self_meaning(context_of(m, f), path, scratch);
+    if (auto stop = write_field(writes, templates, m, f, context)) return std::move(*stop);
   }
 
   const tokens lifetime = make_lifetime(borrow_lifetime(m));

@@ -1,20 +1,40 @@
 // SizeWith: `SizeWith<Endian>`, the sum of the fields' sizes, an array as length times element size.
+#include <cstdint>
+
 #include "derives/derives.hpp"
+#include "derives/grouped_sum.hpp"
 #include "derives/impl_header.hpp"
 
 namespace varlo {
+
+namespace {
+
+// rustc walks a sum recursively, some frames per term, and overflows its stack on one flat sum of
+// a few thousand terms (bench/README.md): up to this many terms the sum stays flat, past it they go
+// in groups of this many.
+constexpr std::size_t flat_sum = 1000;
+
+}  // namespace
 
 expansion size_with(const model& m) {
   const auto array = prepare<"+ ($length * <$element>::size_with($context))">();
   const auto value = prepare<"+ <$type>::size_with($context)">();
   const auto reference = prepare<"&$expr">();
+  const auto loose_reference = prepare<"&($expr)">();
   tokens terms;
   terms.reserve(m.fields.size() * (value.t.toks.size() + 4));
+  // Where each term starts, for a sum too long to stay flat.
+  std::vector<std::uint32_t> starts;
+  if (m.fields.size() > flat_sum) starts.reserve(m.fields.size());
   tokens context;
   for (const field_model& f : m.fields) {
-    // The method's context is a reference; a field's own expression is a value.
+    if (m.fields.size() > flat_sum) starts.push_back(static_cast<std::uint32_t>(terms.size()));
+    // The method's context is a reference; a field's own expression is a value, in parentheses
+    // where the "&" would otherwise take its first operand alone.
     context.clear();
-    if (f.ctx) {
+    if (f.ctx && f.ctx->loose) {
+      fill(context, loose_reference, hole<"expr">(f.ctx->toks));
+    } else if (f.ctx) {
       fill(context, reference, hole<"expr">(f.ctx->toks));
     } else {
       append(context, m.ctx_ident);
@@ -28,10 +48,11 @@ expansion size_with(const model& m) {
       fill(terms, value, hole<"type">(slice(m.in, f.type)), hole<"context">(context));
     }
   }
+  if (m.fields.size() > flat_sum) terms = sum_in_groups(std::move(terms), std::move(starts), flat_sum);
   return {filled<R"(
       impl $generics ::varlo::ctx::SizeWith<::varlo::Endian> for $name $args $where {
         #[inline]
-        fn size_with(ctx: &::varlo::Endian) -> ::varlo::export::primitive::usize {
+        fn size_with(ctx: &::varlo::Endian) -> usize {
           0 $terms
         }
       })">(hole<"generics">(declared_generics(m)), hole<"name">(one(m.in[m.name])), hole<"args">(type_args(m)),

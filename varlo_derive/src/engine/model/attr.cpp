@@ -34,13 +34,13 @@ bool locate_item_name(cursor& c, std::uint32_t& last) {
   return true;
 }
 
-// Walks "(item, item, ...)" and leaves the last `ctx` expression in `expr`; false on the first
-// error, which `c` holds, its message kept in `texts` when it names the item.
-bool read_ctx_items(cursor& c, const attribute& a, std::optional<range>& expr, text_arena& texts) {
+// Walks "(item, item, ...)" and leaves the last `ctx` expression in `expr`, with whether it is
+// loose; false on the first error, which `c` holds, its message kept in `texts` when it names the
+// item.
+bool read_ctx_items(cursor& c, const attribute& a, std::optional<range>& expr, bool& loose, text_arena& texts) {
   const tokens& in = c.in;
   const bool list_form = a.args.size() >= 2 && in[a.args.begin].kind == token_kind::open &&
-                         in[a.args.begin].delim != delimiter::none &&
-                         after_group(in, a.args.begin) == a.args.end;
+                         !is_invisible(in[a.args.begin]) && after_group(in, a.args.begin) == a.args.end;
   if (!list_form) {
     const std::uint32_t last = a.args.empty() ? a.path.end - 1 : a.args.end - 1;
     return fail_at(c, a.path.begin, last, "expected attribute arguments in parentheses: #[varlo(...)]");
@@ -52,13 +52,13 @@ bool read_ctx_items(cursor& c, const attribute& a, std::optional<range>& expr, t
     std::uint32_t last = first;
     if (!locate_item_name(items, last)) break;
     const bool single = first == last && in[first].kind == token_kind::ident;
-    if (single && in[first].text == "ctx") {
+    if (single && is_name(in[first], "ctx")) {
       if (!eat_punct(items, '=')) {
         ok = fail(items, "expected `=`");
         break;
       }
       const std::uint32_t begin = items.pos;
-      ok = scan_expr(items);
+      ok = scan_expr(items, loose);
       // The expression's groups count from the attribute's own, which holds it.
       ok = ok && check_groups(in, range{begin, items.pos}, 1, false, items.error);
       if (ok) expr = range{begin, items.pos};
@@ -78,7 +78,7 @@ bool read_ctx_items(cursor& c, const attribute& a, std::optional<range>& expr, t
 
 const attribute* get_attr(const tokens& in, std::string_view name, const field& f) {
   for (const attribute& a : f.attrs) {
-    if (a.path.size() == 1 && is_ident(in[a.path.begin], name)) return &a;
+    if (a.path.size() == 1 && is_name(in[a.path.begin], name)) return &a;
   }
   return nullptr;
 }
@@ -88,10 +88,11 @@ std::optional<context_expr> custom_ctx(const tokens& in, const field& f, text_ar
   if (a == nullptr) return std::nullopt;
   cursor c{in, a->args.begin, a->args.end, {}};
   std::optional<range> expr;
-  if (!read_ctx_items(c, *a, expr, texts)) return context_expr{error_tokens(c.error, texts), true};
+  bool loose = false;
+  if (!read_ctx_items(c, *a, expr, loose, texts)) return context_expr{error_tokens(c.error, texts), true};
   if (!expr) return std::nullopt;
   const token_span s = slice(in, *expr);
-  return context_expr{tokens(s.begin(), s.end())};
+  return context_expr{tokens(s.begin(), s.end()), false, loose};
 }
 
 tokens error_tokens(const syntax_error& error, text_arena& texts) {

@@ -15,6 +15,7 @@ const attribute* get_attr(const tokens& in, std::string_view name, const field& 
 struct context_expr {
   tokens toks;
   bool malformed = false;
+  bool loose = false;  // a "&" before it would take only its first operand (see scan_expr)
 };
 
 // The field's context expression: absent without a `ctx` item, the last `ctx` item's expression

@@ -78,4 +78,10 @@ void skip_until(cursor& c, std::string_view stops);
 // starts or one breaks off.
 bool scan_expr(cursor& c);
 
+// `scan_expr`, telling whether the expression's top level holds a binary operator (a range's
+// among them) or a cast, where a prefix operator written before the expression would take only the
+// first operand: "&" before `a * 2` means `(&a) * 2`. A leading range, a closure or a jump
+// (`return`, `break`, ...) takes all that follows, so what stands there is not at the top level.
+bool scan_expr(cursor& c, bool& loose);
+
 }  // namespace varlo

@@ -9,13 +9,18 @@ namespace {
 
 // Where the scan stands: the constructs waiting for their block (1 for an `if`), whether an
 // operand comes next, whether the last operand may take a struct literal's braces, and whether a
-// `return` lifted the rule that a "{" in a condition is its block.
+// `return` lifted the rule that a "{" in a condition is its block. Of the expression's top level:
+// whether a binary operator or a cast stands there, and whether a closure, a jump or a leading
+// range took the rest of the expression as its own.
 struct scan_state {
   std::vector<std::uint8_t> frames;  // bytes: a vector<bool> would cost the engine's build more
   bool operand = true;
   bool struct_ok = false;
   bool in_return = false;
+  bool loose = false;
+  bool taken = false;
   bool in_condition() const { return !frames.empty() && !in_return; }
+  bool at_top() const { return frames.empty() && !taken; }
 };
 
 // A "=" at the cursor that is not part of "==", "=>", "..=", "<=" and the like.
@@ -113,6 +118,7 @@ bool scan_word(cursor& c, scan_state& s) {
   }
   if (word == "return" || word == "break" || word == "continue" || word == "yield" || word == "become") {
     bump(c);
+    s.taken = s.taken || s.frames.empty();
     if (word != "return" && peek_lifetime(c)) bump(c, 2);
     // `return` takes a block as its value even in a condition, and so does what its value holds.
     s.in_return = s.in_return || word == "return";
@@ -149,12 +155,16 @@ bool scan_operand(cursor& c, scan_state& s) {
     // Closure parameters up to the next "|": a "," there separates nothing of ours.
     while (!at_end(c) && !peek_punct(c, '|')) bump(c);
     if (!eat_punct(c, '|')) return fail(c, "expected `|`");
-    if (!eat_op(c, "->")) return true;
+    if (!eat_op(c, "->")) {
+      s.taken = s.taken || s.frames.empty();  // the body, to the expression's end
+      return true;
+    }
     skip_until(c, "{");
     if (!peek_group(c, delimiter::brace)) return fail(c, "expected `{`");
     bump(c);
     s.operand = false;
   } else if (eat_op(c, "..=") || eat_op(c, "..")) {
+    s.taken = s.taken || s.frames.empty();
     s.operand = begins_operand(c, s.in_condition());
   } else if (eat_punct(c, '&')) {
     if (peek_ident(c, "raw") && (peek_ident(c, "const", 1) || peek_ident(c, "mut", 1))) bump(c);
@@ -191,6 +201,7 @@ bool scan_operator(cursor& c, scan_state& s, bool& done) {
     bump(c);
     if (eat_op(c, "::") && (!peek_punct(c, '<') || !skip_angles(c))) return fail(c, "expected `<`");
   } else if (eat_ident(c, "as")) {
+    s.loose = s.loose || s.at_top();
     if (!skip_cast_type(c)) return false;
   } else {
     const bool range = peek_op(c, "..");
@@ -200,6 +211,7 @@ bool scan_operator(cursor& c, scan_state& s, bool& done) {
     }
     done = length == 0;
     if (done) return s.frames.empty() || fail(c, "expected `{`");
+    s.loose = s.loose || s.at_top();
     bump(c, length);
     s.operand = !range || begins_operand(c, s.in_condition());
   }
@@ -209,13 +221,19 @@ bool scan_operator(cursor& c, scan_state& s, bool& done) {
 
 }  // namespace
 
-bool scan_expr(cursor& c) {
+bool scan_expr(cursor& c, bool& loose) {
   scan_state s;
   bool done = false;
   while (!done) {
     if (!(s.operand ? scan_operand(c, s) : scan_operator(c, s, done))) return false;
   }
+  loose = s.loose;
   return true;
+}
+
+bool scan_expr(cursor& c) {
+  bool loose = false;
+  return scan_expr(c, loose);
 }
 
 }  // namespace varlo

@@ -22,8 +22,7 @@ void locate_attr_content(const tokens& in, range r, attribute& a) {
     r = strip_invisible(in, range{r.begin + 2, r.end - 1});
   }
   std::uint32_t pos = r.begin;
-  while (pos < r.end && !is_punct(in[pos], '=') &&
-         !(in[pos].kind == token_kind::open && in[pos].delim != delimiter::none)) {
+  while (pos < r.end && !is_punct(in[pos], '=') && !(in[pos].kind == token_kind::open && !is_invisible(in[pos]))) {
     pos = after_group(in, pos);
   }
   a.path = strip_invisible(in, range{r.begin, pos});

@@ -103,6 +103,11 @@ range strip_invisible(const tokens& in, range r);
 // An identifier's text without the "r#" of a raw identifier: `r#a` and `a` are one name.
 std::string_view unraw(std::string_view text);
 
+// Whether `t` is the identifier `name`, written raw or not: `#[r#varlo(..)]` is the helper too.
+inline bool is_name(const token& t, std::string_view name) {
+  return t.kind == token_kind::ident && unraw(t.text) == name;
+}
+
 // The name of the lifetime written in `r` ("'a", "'r#a", or either inside invisible groups) without
 // its "'" and "r#"; empty when `r` holds no lifetime.
 std::string_view lifetime_name(const tokens& in, range r);

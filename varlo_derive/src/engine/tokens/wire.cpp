@@ -246,7 +246,7 @@ std::vector<std::uint8_t> encode_output(const tokens& out, const tokens& in) {
         const std::size_t close = map.close_of[i];
         // A group of made tokens alone joins the run; an invisible one would print as its bare
         // content, so it keeps its records.
-        if (close < n && t.delim != delimiter::none && map.sourced_before[close + 1] == map.sourced_before[i]) {
+        if (close < n && !is_invisible(t) && map.sourced_before[close + 1] == map.sourced_before[i]) {
           if (run == n) run = i;
           i = close + 1;
           continue;

@@ -1,6 +1,7 @@
 // The five generators, one file each: each writes its trait's impl items from the model of one
 // declaration, or stops the expansion with a message. Beside them in this folder: the checked
-// templates they write with (template.hpp) and the parts of an impl that several write alike.
+// templates they write with (template.hpp), the parts of an impl header that several write alike
+// (impl_header.hpp) and SizeWith's long sum in groups (grouped_sum.hpp).
 #pragma once
 
 #include <optional>

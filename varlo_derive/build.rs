@@ -7,8 +7,14 @@
 //! nothing else to run: cargo runs this script in one job slot, and the second compiler runs in a
 //! slot taken from cargo's jobserver, so the engine never competes with more jobs than cargo was
 //! told to run, and costs the least CPU when other crates are building beside it.
+//!
+//! The script is compiled unoptimized, and every generic library function it calls is compiled
+//! again with it, each a cost of its own. So it keeps to `for` loops, `match`, `let else` and `?`,
+//! and to few library types, and leaves out closures passed to adapters, collecting into a
+//! `Result`, sorting and Unicode-aware trimming.
 
 use std::env;
+use std::fmt::Write;
 use std::fs;
 use std::path::{Path, PathBuf};
 
@@ -40,7 +46,10 @@ trait OrStop<T> {
 
 impl<T, E> OrStop<T> for std::result::Result<T, E> {
     fn or_stop(self, message: &str) -> Result<T> {
-        self.map_err(|_| Stop(message.to_owned()))
+        match self {
+            Ok(value) => Ok(value),
+            Err(_) => Err(Stop(message.to_owned())),
+        }
     }
 }
 
@@ -53,38 +62,37 @@ fn main() {
 
 fn run() -> Result {
     // A folder here is scanned whole by cargo, new files included.
-    println!("cargo:rerun-if-changed=src/engine");
+    cargo("rerun-if-changed", "src/engine");
     let out_dir = env::var("OUT_DIR").or_stop("OUT_DIR is not set to a path in UTF-8")?;
     let mut sources = Vec::new();
     find_sources(Path::new("src/engine"), "", &mut sources)?;
-    // Largest first and ties by path, so that the grouping depends on the sources and the job
-    // count alone.
-    sources.sort_by(|a, b| b.len.cmp(&a.len).then_with(|| a.path.cmp(&b.path)));
     compile(&sources, &out_dir)
 }
 
-/// Adds the `.cpp` files under `dir`, at any depth, to `out`; `prefix` is the path of `dir` under
-/// src/engine.
+/// Tells cargo `key=value`.
+fn cargo(key: &str, value: &str) {
+    println!("cargo:{key}={value}");
+}
+
+/// Adds the `.cpp` files under `dir`, at any depth, to `out`, largest first and ties by path, so
+/// that the grouping depends on the sources and the job count alone. `prefix` is the path of
+/// `dir` under src/engine.
 fn find_sources(dir: &Path, prefix: &str, out: &mut Vec<Source>) -> Result {
     const UNREADABLE: &str = "cannot read the engine sources in src/engine";
     for entry in fs::read_dir(dir).or_stop(UNREADABLE)? {
         let entry = entry.or_stop(UNREADABLE)?;
-        let name = entry
-            .file_name()
-            .into_string()
-            .or_stop("an engine source is not named in UTF-8")?;
+        let name = entry.file_name().into_string();
+        let name = name.or_stop("an engine source is not named in UTF-8")?;
         let meta = entry.metadata().or_stop(UNREADABLE)?;
         let path = format!("{prefix}{name}");
-        let file = entry.path();
         if meta.is_dir() {
-            find_sources(&file, &format!("{path}/"), out)?;
-        } else if file.extension().is_some_and(|ext| ext == "cpp")
+            find_sources(&entry.path(), &format!("{path}/"), out)?;
+        } else if Path::new(&name).extension() == Some("cpp".as_ref())
             && !NOT_IN_PROC_MACRO.contains(&path.as_str())
         {
-            out.push(Source {
-                len: meta.len(),
-                path,
-            });
+            let len = meta.len();
+            let at = out.partition_point(|o| o.len > len || (o.len == len && o.path < path));
+            out.insert(at, Source { len, path });
         }
     }
     Ok(())
@@ -94,37 +102,40 @@ fn find_sources(dir: &Path, prefix: &str, out: &mut Vec<Source>) -> Result {
 /// share through the include path (so no file system path is written into C++ text); returns the
 /// files' paths without an extension.
 fn write_chunks(sources: &[Source], count: usize, out_dir: &str) -> Result<Vec<PathBuf>> {
+    const EMPTY: String = String::new();
     let count = count.min(MAX_CHUNKS).min(sources.len()).max(1);
-    let mut chunks = vec![(0, Vec::new()); count];
+    let mut sizes = [0; MAX_CHUNKS];
+    let mut texts = [EMPTY; MAX_CHUNKS];
     for source in sources {
-        // The smallest chunk so far, the first of equals.
-        if let Some((size, paths)) = chunks.iter_mut().min_by_key(|(size, _)| *size) {
-            *size += source.len;
-            paths.push(source.path.as_str());
+        // To the smallest chunk so far, the first of equals.
+        let mut smallest = 0;
+        for i in 1..count {
+            if sizes[i] < sizes[smallest] {
+                smallest = i;
+            }
         }
+        sizes[smallest] += source.len;
+        let _ = writeln!(texts[smallest], "#include \"{}\"", source.path);
     }
-    chunks
-        .iter()
-        .enumerate()
-        .map(|(i, (_, paths))| {
-            let text: String = paths
-                .iter()
-                .flat_map(|path| ["#include \"", path, "\"\n"])
-                .collect();
-            let chunk = Path::new(out_dir).join(format!("varlo_engine_{i}"));
-            fs::write(chunk.with_extension("cpp"), text)
-                .or_stop("cannot write a generated engine source in OUT_DIR")?;
-            Ok(chunk)
-        })
-        .collect()
+    let mut chunks = Vec::new();
+    for (i, text) in texts[..count].iter().enumerate() {
+        let chunk = Path::new(out_dir).join(format!("varlo_engine_{i}"));
+        fs::write(chunk.with_extension("cpp"), text)
+            .or_stop("cannot write a generated engine source in OUT_DIR")?;
+        chunks.push(chunk);
+    }
+    Ok(chunks)
 }
 
 /// Cargo's job count for this build (`NUM_JOBS`), at least 1.
 fn num_jobs() -> usize {
-    env::var("NUM_JOBS")
-        .ok()
-        .and_then(|jobs| jobs.parse::<usize>().ok())
-        .map_or(1, |jobs| jobs.max(1))
+    let Ok(jobs) = env::var("NUM_JOBS") else {
+        return 1;
+    };
+    match jobs.parse() {
+        Ok(jobs) if jobs > 0 => jobs,
+        _ => 1,
+    }
 }
 
 #[cfg(not(target_env = "msvc"))]
@@ -133,21 +144,31 @@ use direct::compile;
 /// Outside MSVC: the host's C++ compiler run by this script.
 #[cfg(not(target_env = "msvc"))]
 mod direct {
-    use super::{num_jobs, write_chunks, OrStop, Result, Source, Stop, MAX_CHUNKS};
+    use super::{cargo, num_jobs, write_chunks, OrStop, Result, Source, Stop, MAX_CHUNKS};
+    use std::fmt::{self, Write};
     use std::path::{Path, PathBuf};
     use std::process::Command;
-    use std::{env, fmt, fs};
+    use std::{env, fs};
 
-    /// The engine's optimization level in every profile. Cargo builds proc-macros unoptimized even
-    /// in release, which makes the engine many times slower; -Og compiles faster than -O1, and
-    /// its slower engine costs an expansion little, since the compiler's token interface takes most
-    /// of its time (bench/README.md).
-    const OPT_FLAG: &str = "-Og";
+    /// This script's own flags, before the user's. The optimization level holds in every profile:
+    /// cargo builds proc-macros unoptimized even in release, which makes the engine many times
+    /// slower; -Og compiles faster than -O1, and its slower engine costs an expansion little, since
+    /// the compiler's token interface takes most of its time (bench/README.md).
+    const OWN_FLAGS: &[&str] = &[
+        "-Og",
+        "-std=c++20",
+        "-fvisibility=hidden",
+        "-ffunction-sections",
+        "-fdata-sections",
+        "-Wall",
+        "-Wextra",
+        "-I",
+        "src/engine",
+    ];
 
     /// What the engine needs of a compiler, said whenever none is found.
-    const NEEDED: &str =
-        "varlo_derive compiles its engine with a C++20 compiler (g++ 10, clang 12 \
-                          or later); set CXX to one, for example CXX=g++-12 or CXX=clang++-14";
+    const NEEDED: &str = "varlo_derive compiles its engine with a C++20 compiler (g++ 10, clang \
+                          12 or later); set CXX to one, for example CXX=g++-12 or CXX=clang++-14";
 
     /// Spreads `sources` over one chunk per job slot held, compiles the chunks at once and
     /// archives the objects as `libvarlo_engine.a` for rustc to link with the C++ standard
@@ -162,8 +183,8 @@ mod direct {
             "HOST_CXXSTDLIB",
             "AR",
         ];
-        for name in watched {
-            println!("cargo:rerun-if-env-changed={name}");
+        for name in &watched {
+            cargo("rerun-if-env-changed", name);
         }
         let cxx = find_compiler(out_dir)?;
         // Taken once the compiler is found, so that no slot is held while the probe runs.
@@ -171,9 +192,9 @@ mod direct {
         let chunks = write_chunks(sources, 1 + slots.held(), out_dir)?;
         compile_chunks(&cxx, &chunks, slots)?;
         archive(&chunks, out_dir)?;
-        println!("cargo:rustc-link-search=native={out_dir}");
-        println!("cargo:rustc-link-lib=static=varlo_engine");
-        println!("cargo:rustc-link-lib={}", cxx_stdlib());
+        cargo("rustc-link-search", &format!("native={out_dir}"));
+        cargo("rustc-link-lib", "static=varlo_engine");
+        cargo("rustc-link-lib", &cxx_stdlib());
         Ok(())
     }
 
@@ -181,36 +202,45 @@ mod direct {
     /// goes back to cargo as soon as a compile ends; a compile's warnings go to cargo, its errors
     /// to the build's output.
     fn compile_chunks(cxx: &Compiler, chunks: &[PathBuf], mut slots: Slots) -> Result {
-        let flags = flags();
+        let user_flags = env_words("CXXFLAGS");
+        let windows = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default() == "windows";
         // Each compiler writes its messages to a file, read once it has ended, so that none blocks
         // on a full pipe while this script waits for another.
-        let running = chunks
-            .iter()
-            .map(|chunk| {
-                let log = fs::File::create(chunk.with_extension("log"))
-                    .or_stop("cannot write a compiler log in OUT_DIR")?;
-                cxx.command()
-                    .args(&flags)
-                    .arg("-c")
-                    .arg(chunk.with_extension("cpp"))
-                    .arg("-o")
-                    .arg(chunk.with_extension("o"))
-                    .stderr(log)
-                    .spawn()
-                    .map_err(|e| Stop(format!("{NEEDED}: could not run {}: {e}", cxx.program)))
-            })
-            .collect::<Result<Vec<_>>>()?;
+        let mut running = Vec::new();
+        for chunk in chunks {
+            let log = fs::File::create(chunk.with_extension("log"));
+            let log = log.or_stop("cannot write a compiler log in OUT_DIR")?;
+            let mut command = cxx.command();
+            command.args(OWN_FLAGS);
+            if !windows {
+                command.arg("-fPIC");
+            }
+            // The user's flags last, so that they win.
+            command.args(&user_flags);
+            command.arg("-c").arg(chunk.with_extension("cpp"));
+            command.arg("-o").arg(chunk.with_extension("o"));
+            match command.stderr(log).spawn() {
+                Ok(child) => running.push((child, chunk)),
+                Err(e) => {
+                    let program = cxx.program();
+                    return Err(Stop(format!("{NEEDED}: could not run {program}: {e}")));
+                }
+            }
+        }
         // The smallest chunks come last and end first.
         let mut failed = false;
-        for (k, (mut child, chunk)) in running.into_iter().zip(chunks).enumerate().rev() {
-            let ok = child.wait().is_ok_and(|status| status.success());
-            // Chunks 0 to k - 1 still run, the first in the script's own slot.
-            slots.keep(k.saturating_sub(1));
+        while let Some((mut child, chunk)) = running.pop() {
+            let ok = matches!(child.wait(), Ok(status) if status.success());
+            // The chunks still running hold a slot each but the first, which runs in the
+            // script's own.
+            slots.keep(running.len().saturating_sub(1));
             let log = fs::read(chunk.with_extension("log")).unwrap_or_default();
             let log = String::from_utf8_lossy(&log);
             if ok {
-                for line in log.lines().filter(|line| !line.is_empty()) {
-                    println!("cargo:warning={line}");
+                for line in log.split('\n') {
+                    if !line.is_empty() {
+                        cargo("warning", line);
+                    }
                 }
             } else {
                 failed = true;
@@ -223,75 +253,51 @@ mod direct {
         Ok(())
     }
 
-    /// The compiler's arguments before the chunk's: this script's own, then the user's, which
-    /// come last so that they win.
-    fn flags() -> Vec<String> {
-        let own = [
-            OPT_FLAG,
-            "-std=c++20",
-            "-fvisibility=hidden",
-            "-ffunction-sections",
-            "-fdata-sections",
-            "-Wall",
-            "-Wextra",
-            "-I",
-            "src/engine",
-        ];
-        let mut flags: Vec<String> = own.map(String::from).into();
-        if env::var("CARGO_CFG_TARGET_OS").as_deref() != Ok("windows") {
-            flags.push("-fPIC".to_owned());
-        }
-        flags.extend(env_words("CXXFLAGS"));
-        flags
-    }
-
     /// Archives the chunks' objects as `libvarlo_engine.a` in `out_dir`, with `AR` or `ar`.
     fn archive(chunks: &[PathBuf], out_dir: &str) -> Result {
         let library = Path::new(out_dir).join("libvarlo_engine.a");
         // `ar` adds to an archive that exists, which may hold the objects of an earlier build.
         let _ = fs::remove_file(&library);
         let ar = env::var("AR").unwrap_or_else(|_| "ar".to_owned());
-        let status = Command::new(&ar)
-            .arg("crs")
-            .arg(&library)
-            .args(chunks.iter().map(|chunk| chunk.with_extension("o")))
-            .status()
-            .map_err(|e| {
-                Stop(format!(
-                    "could not run the archiver {ar} (set AR to one): {e}"
-                ))
-            })?;
-        if !status.success() {
-            return Err(Stop(format!("{ar} failed to archive the engine")));
+        let mut command = Command::new(&ar);
+        command.arg("crs").arg(library);
+        for chunk in chunks {
+            command.arg(chunk.with_extension("o"));
         }
-        Ok(())
+        match command.status() {
+            Ok(status) if status.success() => Ok(()),
+            Ok(_) => Err(Stop(format!("{ar} failed to archive the engine"))),
+            Err(e) => Err(Stop(format!(
+                "could not run the archiver {ar} (set AR to one): {e}"
+            ))),
+        }
     }
 
-    /// A compiler command: the program, then any arguments that `CXX` gives with it.
+    /// A compiler command as its words: the program, then any arguments that `CXX` gives with it.
     struct Compiler {
-        program: String,
-        args: Vec<String>,
+        /// Never empty.
+        words: Vec<String>,
     }
 
     impl Compiler {
-        fn named(program: &str) -> Compiler {
-            Compiler {
-                program: program.to_owned(),
-                args: Vec::new(),
-            }
+        fn program(&self) -> &str {
+            &self.words[0]
         }
 
         fn command(&self) -> Command {
-            let mut command = Command::new(&self.program);
-            command.args(&self.args);
+            let mut command = Command::new(self.program());
+            command.args(&self.words[1..]);
             command
         }
     }
 
     impl fmt::Display for Compiler {
         fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
-            f.write_str(&self.program)?;
-            self.args.iter().try_for_each(|arg| write!(f, " {arg}"))
+            f.write_str(self.program())?;
+            for word in &self.words[1..] {
+                write!(f, " {word}")?;
+            }
+            Ok(())
         }
     }
 
@@ -303,81 +309,87 @@ mod direct {
         let text = "#include <version>\n#if __cplusplus < 202002L || !defined(__cpp_lib_span)\n\
                     #error \"C++20 with std::span is needed\"\n#endif\n";
         fs::write(&probe, text).or_stop("cannot write the compiler probe in OUT_DIR")?;
-        let mut given = env_words("CXX").into_iter();
-        let candidates = match given.next() {
-            Some(program) => vec![Compiler {
-                program,
-                args: given.collect(),
-            }],
-            None => ["c++", "g++", "clang++"].map(Compiler::named).into(),
+        let given = env_words("CXX");
+        let candidates = if given.is_empty() {
+            let named = |program: &str| Compiler {
+                words: vec![program.to_owned()],
+            };
+            vec![named("c++"), named("g++"), named("clang++")]
+        } else {
+            vec![Compiler { words: given }]
         };
         // What each candidate did, said only when none compiles.
-        let mut found = Vec::new();
+        let mut found = String::new();
         for candidate in candidates {
             match probe_compiler(&candidate, &probe) {
                 Ok(()) => return Ok(candidate),
-                Err(what) => found.push(format!("\n  {candidate}: {what}")),
+                Err(what) => {
+                    let _ = write!(found, "\n  {candidate}: {what}");
+                }
             }
         }
-        Err(Stop(format!("{NEEDED}.\nFound:{}", found.concat())))
+        Err(Stop(format!("{NEEDED}.\nFound:{found}")))
     }
 
     /// Runs `cxx` on the C++20 `probe`; when that fails, says what `cxx` is (its version) and
     /// the first line of its complaint.
     fn probe_compiler(cxx: &Compiler, probe: &Path) -> std::result::Result<(), String> {
-        let run = cxx
-            .command()
-            .args(env_words("CXXFLAGS"))
-            .args(["-std=c++20", "-fsyntax-only"])
+        let user_flags = env_words("CXXFLAGS");
+        let mut command = cxx.command();
+        command.args(&user_flags);
+        let run = match command
+            .arg("-std=c++20")
+            .arg("-fsyntax-only")
             .arg(probe)
             .output()
-            .map_err(|e| format!("cannot be run ({e})"))?;
-        if run.status.success() {
-            return Ok(());
-        }
-        let version = cxx
-            .command()
-            .arg("--version")
-            .output()
-            .ok()
-            .and_then(|version| first_line(&version.stdout))
-            .unwrap_or_else(|| "version unknown".to_owned());
+        {
+            Ok(run) if run.status.success() => return Ok(()),
+            Ok(run) => run,
+            Err(e) => return Err(format!("cannot be run ({e})")),
+        };
+        let version = match cxx.command().arg("--version").output() {
+            Ok(version) => first_line(&version.stdout),
+            Err(_) => None,
+        };
+        let version = version.unwrap_or_else(|| "version unknown".to_owned());
         let complaint = first_line(&run.stderr).unwrap_or_default();
         Err(format!("{version}, does not compile C++20: {complaint}"))
     }
 
     /// The first line of `output` that holds more than white space, trimmed.
     fn first_line(output: &[u8]) -> Option<String> {
-        String::from_utf8_lossy(output)
-            .lines()
-            .map(str::trim)
-            .find(|line| !line.is_empty())
-            .map(str::to_owned)
+        let text = String::from_utf8_lossy(output);
+        for line in text.split('\n') {
+            let line = line.trim();
+            if !line.is_empty() {
+                return Some(line.to_owned());
+            }
+        }
+        None
     }
 
     /// The C++ standard library to link: `CXXSTDLIB` when set, else the platform's usual one.
     fn cxx_stdlib() -> String {
-        if let Some(chosen) = env_words("CXXSTDLIB").into_iter().next() {
-            return chosen;
+        if let Some(chosen) = env_words("CXXSTDLIB").first() {
+            return chosen.clone();
         }
-        let libcxx = env_words("CXXFLAGS")
-            .iter()
-            .any(|flag| flag == "-stdlib=libc++")
-            || matches!(
-                env::var("CARGO_CFG_TARGET_OS").as_deref(),
-                Ok("macos" | "ios" | "freebsd" | "openbsd")
-            );
+        let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
+        let libcxx = env_words("CXXFLAGS").contains(&"-stdlib=libc++".to_owned())
+            || matches!(os.as_str(), "macos" | "ios" | "freebsd" | "openbsd");
         if libcxx { "c++" } else { "stdc++" }.to_owned()
     }
 
     /// The words of the variable `name` (of `HOST_name` when that is set), split at white space.
     fn env_words(name: &str) -> Vec<String> {
-        env::var(format!("HOST_{name}"))
-            .or_else(|_| env::var(name))
-            .unwrap_or_default()
-            .split_ascii_whitespace()
-            .map(str::to_owned)
-            .collect()
+        let value = match env::var(format!("HOST_{name}")) {
+            Ok(value) => value,
+            Err(_) => env::var(name).unwrap_or_default(),
+        };
+        let mut words = Vec::new();
+        for word in value.split_ascii_whitespace() {
+            words.push(word.to_owned());
+        }
+        words
     }
 
     /// Job slots taken from cargo's jobserver beyond the one this script runs in. Where the
@@ -427,14 +439,12 @@ mod direct {
         fn keep(&mut self, count: usize) {
             use std::io::Write;
 
-            if count >= self.tokens.len() {
-                return;
-            }
-            let extra = self.tokens.split_off(count);
-            if let Some(jobserver) = &mut self.jobserver {
+            if let (Some(jobserver), Some(extra)) = (&mut self.jobserver, self.tokens.get(count..))
+            {
                 // A slot that cannot go back is lost to this build alone; nothing else to do.
-                let _ = jobserver.write_all(&extra);
+                let _ = jobserver.write_all(extra);
             }
+            self.tokens.truncate(count);
         }
     }
 
@@ -470,30 +480,33 @@ mod direct {
             return None;
         }
         let flags = env::var("CARGO_MAKEFLAGS").ok()?;
-        let auth = flags.split_ascii_whitespace().rev().find_map(|flag| {
-            flag.strip_prefix("--jobserver-auth=")
-                .or_else(|| flag.strip_prefix("--jobserver-fds="))
-        })?;
+        // The last one counts.
+        let mut auth = None;
+        for flag in flags.split_ascii_whitespace() {
+            for prefix in &["--jobserver-auth=", "--jobserver-fds="] {
+                if let Some(value) = flag.strip_prefix(prefix) {
+                    auth = Some(value);
+                }
+            }
+        }
+        let auth = auth?;
         let (read, write) = if let Some(fifo) = auth.strip_prefix("fifo:") {
             (PathBuf::from(fifo), PathBuf::from(fifo))
         } else {
             let (read, write) = auth.split_once(',')?;
-            let descriptor = |fd: &str| {
-                let fd: u32 = fd.parse().ok()?;
-                Some(PathBuf::from(format!("/proc/self/fd/{fd}")))
+            let (Ok(read), Ok(write)) = (read.parse::<usize>(), write.parse::<usize>()) else {
+                return None;
             };
-            (descriptor(read)?, descriptor(write)?)
+            let descriptor = |fd| PathBuf::from(format!("/proc/self/fd/{fd}"));
+            (descriptor(read), descriptor(write))
         };
         // Descriptors named in the variable but not inherited, or reused for another file, are no
         // jobserver.
         if !fs::metadata(&read).ok()?.file_type().is_fifo() {
             return None;
         }
-        let read = fs::OpenOptions::new()
-            .read(true)
-            .custom_flags(NONBLOCK)
-            .open(read)
-            .ok()?;
+        let mut options = fs::OpenOptions::new();
+        let read = options.read(true).custom_flags(NONBLOCK).open(read).ok()?;
         let write = fs::OpenOptions::new().write(true).open(write).ok()?;
         Some((read, write))
     }
@@ -512,35 +525,27 @@ use msvc::compile;
 #[cfg(target_env = "msvc")]
 mod msvc {
     use super::{num_jobs, write_chunks, Result, Source, MAX_CHUNKS};
-    use std::path::PathBuf;
 
-    /// The engine's optimization level in every profile (see the other hosts' `OPT_FLAG`).
+    /// The engine's optimization level in every profile (see the other hosts' flags).
     const OPT_LEVEL: u32 = 1;
 
     pub(super) fn compile(sources: &[Source], out_dir: &str) -> Result {
         let jobs = num_jobs().clamp(1, MAX_CHUNKS);
         let chunks = write_chunks(sources, jobs, out_dir)?;
         let mut build = cc::Build::new();
-        build
-            .cpp(true)
-            .std("c++20")
-            .include("src/engine")
-            .opt_level(OPT_LEVEL)
-            .debug(false)
-            .warnings(true);
-        let objects: Vec<PathBuf> = std::thread::scope(|scope| {
-            let running: Vec<_> = chunks
-                .iter()
-                .map(|chunk| {
-                    let mut part = build.clone();
-                    part.file(chunk.with_extension("cpp"));
-                    scope.spawn(move || part.compile_intermediates())
-                })
-                .collect();
-            running
-                .into_iter()
-                .flat_map(|job| job.join().expect("an engine compile job"))
-                .collect()
+        build.cpp(true).std("c++20").include("src/engine");
+        build.opt_level(OPT_LEVEL).debug(false).warnings(true);
+        let mut objects = Vec::new();
+        std::thread::scope(|scope| {
+            let mut running = Vec::new();
+            for chunk in &chunks {
+                let mut part = build.clone();
+                part.file(chunk.with_extension("cpp"));
+                running.push(scope.spawn(move || part.compile_intermediates()));
+            }
+            for job in running {
+                objects.extend(job.join().expect("an engine compile job"));
+            }
         });
         build.objects(&objects).compile("varlo_engine");
         Ok(())

@@ -92,8 +92,9 @@ pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
     if expanded.0.status == 0 {
         return decode_output(expanded.bytes(), &entries);
     }
-    let message = std::str::from_utf8(expanded.bytes())
-        .unwrap_or_else(|_| internal("a stop message that is not UTF-8"));
+    let Ok(message) = std::str::from_utf8(expanded.bytes()) else {
+        internal("a stop message that is not UTF-8")
+    };
     if message.is_empty() {
         internal("a stop without a message");
     }
@@ -103,7 +104,10 @@ pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
 /// `n` as the 32 bits that a record holds for a length or an index, which nothing the compiler
 /// hands a derive comes near.
 fn record_u32(n: usize) -> u32 {
-    u32::try_from(n).unwrap_or_else(|_| panic!("a declaration too large for the varlo engine"))
+    let Ok(n) = u32::try_from(n) else {
+        panic!("a declaration too large for the varlo engine")
+    };
+    n
 }
 
 fn put_text(out: &mut Vec<u8>, s: &str) {
@@ -127,7 +131,8 @@ fn encode_input(input: TokenStream, out: &mut Vec<u8>) -> Entries {
         trees: Vec::new(),
         closes: Vec::new(),
     };
-    let mut stack = vec![(input.into_iter(), None::<Group>)];
+    let mut stack = Vec::new();
+    stack.push((input.into_iter(), None::<Group>));
     while let Some((trees, group)) = stack.last_mut() {
         let Some(tree) = trees.next() else {
             if let Some(group) = group.take() {
@@ -194,19 +199,28 @@ impl<'a> Records<'a> {
         }
         let (bytes, rest) = self.rest.split_at(len);
         self.rest = rest;
-        std::str::from_utf8(bytes).unwrap_or_else(|_| internal("output text is not UTF-8"))
+        let Ok(text) = std::str::from_utf8(bytes) else {
+            internal("output text is not UTF-8")
+        };
+        text
     }
 }
 
 fn internal(what: &str) -> ! {
-    panic!("internal error in the varlo engine: {what}")
+    internal_at(what, "")
+}
+
+/// `internal` with the text it is about.
+fn internal_at(what: &str, text: &str) -> ! {
+    panic!("internal error in the varlo engine: {what}{text}")
 }
 
 impl Entries {
     fn get(&self, k: u32) -> &TokenTree {
-        self.trees
-            .get(k as usize)
-            .unwrap_or_else(|| internal("output names an input token that does not exist"))
+        let Some(tree) = self.trees.get(k as usize) else {
+            internal("output names an input token that does not exist")
+        };
+        tree
     }
 
     /// Whether input record `k` is a group's close rather than its open.
@@ -328,9 +342,9 @@ fn decode_output(bytes: &[u8], entries: &Entries) -> TokenStream {
             TAG_LITERAL => {
                 let span = entries.span(r.u32());
                 let text = r.text();
-                let mut literal: Literal = text
-                    .parse()
-                    .unwrap_or_else(|_| internal(&format!("bad literal in output: {text}")));
+                let Ok(mut literal) = text.parse::<Literal>() else {
+                    internal_at("bad literal in output: ", text)
+                };
                 literal.set_span(span);
                 current.trees.push(TokenTree::Literal(literal));
             }
@@ -340,9 +354,9 @@ fn decode_output(bytes: &[u8], entries: &Entries) -> TokenStream {
             }
             TAG_TEXT => {
                 let text = r.text();
-                let stream: TokenStream = text
-                    .parse()
-                    .unwrap_or_else(|_| internal(&format!("output text does not lex: {text}")));
+                let Ok(stream) = text.parse() else {
+                    internal_at("output text does not lex: ", text)
+                };
                 current.push_stream(stream);
             }
             _ => internal("unknown output record tag"),

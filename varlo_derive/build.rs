@@ -8,10 +8,10 @@
 //! slot taken from cargo's jobserver, so the engine never competes with more jobs than cargo was
 //! told to run, and costs the least CPU when other crates are building beside it.
 //!
-//! The script is compiled unoptimized, and every generic library function it calls is compiled
-//! again with it, each a cost of its own. So it keeps to `for` loops, `match`, `let else` and `?`,
-//! and to few library types, and leaves out closures passed to adapters, collecting into a
-//! `Result`, sorting and Unicode-aware trimming.
+//! The script itself is compiled unoptimized, and each generic library function it calls is
+//! compiled again with it, at a cost of its own (bench/README.md): so it prefers `for` loops,
+//! `match`, `let else` and `?` to adapter chains and closures, keeps to few library types, and
+//! does without sorting and collecting into a `Result`.
 
 use std::env;
 use std::fmt::Write;
@@ -356,13 +356,19 @@ mod direct {
         Err(format!("{version}, does not compile C++20: {complaint}"))
     }
 
-    /// The first line of `output` that holds more than white space, trimmed.
+    /// The first line of `output` that holds more than white space, its words joined by single
+    /// spaces.
     fn first_line(output: &[u8]) -> Option<String> {
         let text = String::from_utf8_lossy(output);
         for line in text.split('\n') {
-            let line = line.trim();
-            if !line.is_empty() {
-                return Some(line.to_owned());
+            let mut words = line.split_ascii_whitespace();
+            if let Some(first) = words.next() {
+                let mut line = first.to_owned();
+                for word in words {
+                    line.push(' ');
+                    line.push_str(word);
+                }
+                return Some(line);
             }
         }
         None

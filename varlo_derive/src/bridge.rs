@@ -3,7 +3,6 @@
 //! trip.
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
-use std::str::FromStr;
 
 use crate::Derive;
 
@@ -90,31 +89,29 @@ pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
     // SAFETY: `records` outlives the call and `raw` is a valid place for the result.
     unsafe { varlo_expand(derive as u32, records.as_ptr(), records.len(), &mut raw) };
     let expanded = Expanded(raw);
-    match expanded.0.status {
-        0 => decode_output(expanded.bytes(), &entries),
-        _ => {
-            let message = match std::str::from_utf8(expanded.bytes()) {
-                Ok(text) => String::from(text),
-                Err(_) => internal("a stop message that is not UTF-8"),
-            };
-            drop(expanded);
-            if message.is_empty() {
-                internal("a stop without a message");
-            }
-            panic!("{}", message)
-        }
+    if expanded.0.status == 0 {
+        return decode_output(expanded.bytes(), &entries);
     }
+    let Ok(message) = std::str::from_utf8(expanded.bytes()) else {
+        internal("a stop message that is not UTF-8")
+    };
+    if message.is_empty() {
+        internal("a stop without a message");
+    }
+    panic!("{message}")
 }
 
-fn put_u32(out: &mut Vec<u8>, v: u32) {
-    out.push(v as u8);
-    out.push((v >> 8) as u8);
-    out.push((v >> 16) as u8);
-    out.push((v >> 24) as u8);
+/// `n` as the 32 bits that a record holds for a length or an index, which nothing the compiler
+/// hands a derive comes near.
+fn record_u32(n: usize) -> u32 {
+    let Ok(n) = u32::try_from(n) else {
+        panic!("a declaration too large for the varlo engine")
+    };
+    n
 }
 
 fn put_text(out: &mut Vec<u8>, s: &str) {
-    put_u32(out, s.len() as u32);
+    out.extend_from_slice(&record_u32(s.len()).to_le_bytes());
     out.extend_from_slice(s.as_bytes());
 }
 
@@ -136,17 +133,14 @@ fn encode_input(input: TokenStream, out: &mut Vec<u8>) -> Entries {
     };
     let mut stack = Vec::new();
     stack.push((input.into_iter(), None::<Group>));
-    while !stack.is_empty() {
-        let top = stack.len() - 1;
-        let Some(tree) = stack[top].0.next() else {
-            let Some((_, group)) = stack.pop() else {
-                break;
-            };
-            if let Some(group) = group {
+    while let Some((trees, group)) = stack.last_mut() {
+        let Some(tree) = trees.next() else {
+            if let Some(group) = group.take() {
                 out.push(TAG_CLOSE);
-                entries.closes.push(entries.trees.len() as u32);
+                entries.closes.push(record_u32(entries.trees.len()));
                 entries.trees.push(TokenTree::Group(group));
             }
+            stack.pop();
             continue;
         };
         match &tree {
@@ -162,7 +156,7 @@ fn encode_input(input: TokenStream, out: &mut Vec<u8>) -> Entries {
             TokenTree::Punct(p) => {
                 out.push(TAG_PUNCT);
                 out.push(p.as_char() as u8);
-                out.push((p.spacing() == Spacing::Joint) as u8);
+                out.push(u8::from(p.spacing() == Spacing::Joint));
             }
             TokenTree::Literal(l) => {
                 out.push(TAG_LITERAL);
@@ -177,41 +171,38 @@ fn encode_input(input: TokenStream, out: &mut Vec<u8>) -> Entries {
 /// Reads the engine's output records front to back; any malformed record is an engine bug and
 /// panics with an internal-error message.
 struct Records<'a> {
-    bytes: &'a [u8],
-    pos: usize,
+    /// The records not read yet.
+    rest: &'a [u8],
 }
 
 impl<'a> Records<'a> {
     fn u8(&mut self) -> u8 {
-        if self.pos >= self.bytes.len() {
+        let Some((&byte, rest)) = self.rest.split_first() else {
             internal("truncated output record")
-        }
-        self.pos += 1;
-        self.bytes[self.pos - 1]
+        };
+        self.rest = rest;
+        byte
     }
 
     fn u32(&mut self) -> u32 {
-        if self.bytes.len() - self.pos < 4 {
+        let Some((bytes, rest)) = self.rest.split_first_chunk() else {
             internal("truncated output record")
-        }
-        let b = self.bytes;
-        let at = self.pos;
-        self.pos += 4;
-        b[at] as u32 | (b[at + 1] as u32) << 8 | (b[at + 2] as u32) << 16 | (b[at + 3] as u32) << 24
+        };
+        self.rest = rest;
+        u32::from_le_bytes(*bytes)
     }
 
     fn text(&mut self) -> &'a str {
         let len = self.u32() as usize;
-        if self.bytes.len() - self.pos < len {
+        if self.rest.len() < len {
             internal("truncated output text")
         }
-        let bytes: &'a [u8] = self.bytes;
-        let at = self.pos;
-        self.pos += len;
-        match std::str::from_utf8(&bytes[at..at + len]) {
-            Ok(text) => text,
-            Err(_) => internal("output text is not UTF-8"),
-        }
+        let (bytes, rest) = self.rest.split_at(len);
+        self.rest = rest;
+        let Ok(text) = std::str::from_utf8(bytes) else {
+            internal("output text is not UTF-8")
+        };
+        text
     }
 }
 
@@ -221,29 +212,20 @@ fn internal(what: &str) -> ! {
 
 /// `internal` with the text it is about.
 fn internal_at(what: &str, text: &str) -> ! {
-    panic!("internal error in the varlo engine: {}{}", what, text)
+    panic!("internal error in the varlo engine: {what}{text}")
 }
 
 impl Entries {
     fn get(&self, k: u32) -> &TokenTree {
-        if k as usize >= self.trees.len() {
+        let Some(tree) = self.trees.get(k as usize) else {
             internal("output names an input token that does not exist")
-        }
-        &self.trees[k as usize]
+        };
+        tree
     }
 
-    /// Whether input record `k` is a group's close: a binary search of the ascending closes.
+    /// Whether input record `k` is a group's close rather than its open.
     fn is_close(&self, k: u32) -> bool {
-        let (mut lo, mut hi) = (0, self.closes.len());
-        while lo < hi {
-            let mid = lo + (hi - lo) / 2;
-            if self.closes[mid] < k {
-                lo = mid + 1;
-            } else {
-                hi = mid;
-            }
-        }
-        lo < self.closes.len() && self.closes[lo] == k
+        self.closes.binary_search(&k).is_ok()
     }
 
     /// The position of input record `k`: a group's opening or closing delimiter by which record
@@ -313,43 +295,36 @@ impl Frame {
     }
 }
 
-/// Builds the output TokenStream from the engine's records, walking groups with an explicit stack
-/// whose bottom frame is the top level.
+/// Builds the output `TokenStream` from the engine's records, keeping the groups still open on an
+/// explicit stack.
 fn decode_output(bytes: &[u8], entries: &Entries) -> TokenStream {
-    let mut r = Records { bytes, pos: 0 };
-    let mut stack = Vec::new();
-    stack.push(Frame::new(Delimiter::None, Span::call_site()));
-    while r.pos < bytes.len() {
-        let tag = r.u8();
-        let top = stack.len() - 1;
-        let current = &mut stack[top];
-        match tag {
+    let mut r = Records { rest: bytes };
+    // The innermost open group, and the groups around it out to the top level.
+    let mut current = Frame::new(Delimiter::None, Span::call_site());
+    let mut outer = Vec::new();
+    while !r.rest.is_empty() {
+        match r.u8() {
             TAG_OPEN => {
                 let delimiter = delimiter_of(r.u8());
                 let span = entries.span(r.u32());
-                stack.push(Frame::new(delimiter, span));
+                outer.push(std::mem::replace(&mut current, Frame::new(delimiter, span)));
             }
             TAG_CLOSE => {
-                if stack.len() == 1 {
-                    internal("unbalanced group close in output");
-                }
-                let Some(frame) = stack.pop() else {
+                let Some(parent) = outer.pop() else {
                     internal("unbalanced group close in output")
                 };
+                let frame = std::mem::replace(&mut current, parent);
                 let (delimiter, span) = (frame.delimiter, frame.span);
                 let mut group = Group::new(delimiter, frame.finish());
                 group.set_span(span);
-                stack[top - 1].trees.push(TokenTree::Group(group));
+                current.trees.push(TokenTree::Group(group));
             }
             TAG_IDENT => {
                 let span = entries.span(r.u32());
                 let text = r.text();
-                let raw =
-                    text.len() > 2 && text.as_bytes()[0] == b'r' && text.as_bytes()[1] == b'#';
-                let ident = if raw {
-                    Ident::new_raw(&text[2..], span)
-                } else {
-                    Ident::new(text, span)
+                let ident = match text.strip_prefix("r#") {
+                    Some(name) if !name.is_empty() => Ident::new_raw(name, span),
+                    _ => Ident::new(text, span),
                 };
                 current.trees.push(TokenTree::Ident(ident));
             }
@@ -367,9 +342,8 @@ fn decode_output(bytes: &[u8], entries: &Entries) -> TokenStream {
             TAG_LITERAL => {
                 let span = entries.span(r.u32());
                 let text = r.text();
-                let mut literal = match Literal::from_str(text) {
-                    Ok(literal) => literal,
-                    Err(_) => internal_at("bad literal in output: ", text),
+                let Ok(mut literal) = text.parse::<Literal>() else {
+                    internal_at("bad literal in output: ", text)
                 };
                 literal.set_span(span);
                 current.trees.push(TokenTree::Literal(literal));
@@ -380,17 +354,16 @@ fn decode_output(bytes: &[u8], entries: &Entries) -> TokenStream {
             }
             TAG_TEXT => {
                 let text = r.text();
-                let stream = match TokenStream::from_str(text) {
-                    Ok(stream) => stream,
-                    Err(_) => internal_at("output text does not lex: ", text),
+                let Ok(stream) = text.parse() else {
+                    internal_at("output text does not lex: ", text)
                 };
                 current.push_stream(stream);
             }
             _ => internal("unknown output record tag"),
         }
     }
-    match stack.pop() {
-        Some(top) if stack.is_empty() => top.finish(),
-        _ => internal("unclosed group in output"),
+    if !outer.is_empty() {
+        internal("unclosed group in output");
     }
+    current.finish()
 }

@@ -59,7 +59,7 @@ mod tests {
             assert_eq!(crate::bridge::engine_name(derive).as_deref(), Some(name));
         }
         assert_eq!(
-            crate::bridge::engine_name_of_id(Derive::ALL.len() as u32),
+            crate::bridge::engine_name_of_id(u32::try_from(Derive::ALL.len()).unwrap()),
             None
         );
     }

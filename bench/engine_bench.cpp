@@ -12,7 +12,7 @@
 
 #include "expand/abi.h"
 #include "expand/expand.hpp"
-#include "tokens/lexer.hpp"
+#include "lexer.hpp"
 #include "tokens/wire.hpp"
 
 namespace {

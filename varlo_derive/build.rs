@@ -23,10 +23,6 @@ use std::path::{Path, PathBuf};
 /// costs more CPU than it saves time (bench/README.md).
 const MAX_CHUNKS: usize = 2;
 
-/// Engine sources that only the tool and the C++ tests use, left out of the proc-macro: the lexer
-/// reads Rust source text, and the proc-macro only ever gets tokens from the compiler.
-const NOT_IN_PROC_MACRO: &[&str] = &["tokens/lexer.cpp"];
-
 /// An engine source: its size and its path under src/engine, with "/" between names.
 struct Source {
     len: u64,
@@ -87,9 +83,7 @@ fn find_sources(dir: &Path, prefix: &str, out: &mut Vec<Source>) -> Result {
         let path = format!("{prefix}{name}");
         if meta.is_dir() {
             find_sources(&entry.path(), &format!("{path}/"), out)?;
-        } else if Path::new(&name).extension() == Some("cpp".as_ref())
-            && !NOT_IN_PROC_MACRO.contains(&path.as_str())
-        {
+        } else if Path::new(&name).extension() == Some("cpp".as_ref()) {
             let len = meta.len();
             let at = out.partition_point(|o| o.len > len || (o.len == len && o.path < path));
             out.insert(at, Source { len, path });

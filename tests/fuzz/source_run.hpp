@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "expand/expand.hpp"
+#include "lexer.hpp"
 #include "pretty.hpp"
-#include "tokens/lexer.hpp"
 #include "tokens/printer.hpp"
 #include "tokens/wire.hpp"
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "tokens/lexer.hpp"
+#include "lexer.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "lexer.hpp"
 #include "pretty.hpp"
 #include "support.hpp"
-#include "tokens/lexer.hpp"
 
 namespace varlo {
 namespace {
@@ -82,6 +82,25 @@ TEST(printer, invisible_groups_print_their_content) {
                        word(token_kind::literal, "2")};
   EXPECT_EQ(print_tokens(toks), "a b+1..2");
   EXPECT_EQ(print_pretty(toks), "a b + 1..2");
+}
+
+// Two puncts printed apart keep a space exactly where the compiler would glue them into (a part
+// of) an operator, or where they would open a comment: the pairs of rustc's multi-punct
+// operators, written out here apart from the engine's table that the printer derives them from.
+TEST(printer, puncts_apart_keep_a_space_exactly_where_they_would_glue) {
+  const std::string_view glued[] = {"::", "->", "=>", "<-", "==", "!=", "<=", ">=", "&&", "||", "+=", "-=",
+                                    "*=", "/=", "%=", "^=", "&=", "|=", "<<", ">>", "..", ".=", "//", "/*"};
+  for (const char a : punct_chars) {
+    for (const char b : punct_chars) {
+      if (a == '\'' || b == '\'') continue;  // a lifetime's quote, glued by rules of its own
+      const char pair[] = {a, b};
+      bool expected = false;
+      for (const std::string_view g : glued) expected = expected || g == std::string_view(pair, 2);
+      const tokens toks = {punct(a), punct(b)};
+      const std::string apart = expected ? std::string{a, ' ', b} : std::string{a, b};
+      EXPECT_EQ(print_tokens(toks), apart) << a << b;
+    }
+  }
 }
 
 TEST(printer, joint_slash_never_opens_a_comment) {
@@ -162,10 +181,6 @@ void random_tree(std::mt19937& random, tokens& out, int depth) {
       }
     }
   }
-}
-
-bool is_invisible(const token& t) {
-  return (t.kind == token_kind::open || t.kind == token_kind::close) && t.delim == delimiter::none;
 }
 
 // Rust text cannot say that a punct is joint with a lifetime's quote or with what is no punct, nor

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "tokens/lexer.hpp"
+#include "lexer.hpp"
+#include "tokens/operators.hpp"
 #include "tokens/printer.hpp"
 
 namespace varlo {

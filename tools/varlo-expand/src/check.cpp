@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "items.hpp"
+#include "lexer.hpp"
 #include "syntax/syntax.hpp"
-#include "tokens/lexer.hpp"
 
 namespace varlo_tool {
 
@@ -102,12 +102,12 @@ std::uint32_t item_begin(const tokens& toks, std::uint32_t keyword) {
     --begin;
   } else if (begin >= 1 && toks[begin - 1].kind == token_kind::close &&
              toks[begin - 1].delim == varlo::delimiter::paren) {
-    const std::uint32_t open = begin - 1 + static_cast<std::uint32_t>(toks[begin - 1].jump);
+    const std::uint32_t open = varlo::open_of(toks, begin - 1);
     if (open >= 1 && varlo::is_ident(toks[open - 1], "pub")) begin = open - 1;
   }
   while (begin >= 1 && toks[begin - 1].kind == token_kind::close &&
          toks[begin - 1].delim == varlo::delimiter::bracket) {
-    const std::uint32_t open = begin - 1 + static_cast<std::uint32_t>(toks[begin - 1].jump);
+    const std::uint32_t open = varlo::open_of(toks, begin - 1);
     if (open < 1 || !varlo::is_punct(toks[open - 1], '#')) break;
     begin = open - 1;
   }
@@ -135,7 +135,7 @@ void check_tokens(const std::string& file, std::string_view src, const tokens& t
     const token& t = toks[i];
     const context ctx = stack.empty() ? context::items : stack.back().ctx;
     if (t.kind == token_kind::open) {
-      stack.push_back({group_context(toks, i, ctx), i + static_cast<std::uint32_t>(t.jump)});
+      stack.push_back({group_context(toks, i, ctx), varlo::close_of(toks, i)});
       continue;
     }
     if (t.kind == token_kind::close) {

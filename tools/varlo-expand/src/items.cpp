@@ -2,12 +2,9 @@
 
 namespace varlo_tool {
 
+using varlo::after_group;
 using varlo::token;
 using varlo::token_kind;
-
-std::uint32_t after_group(const varlo::tokens& toks, std::uint32_t open) {
-  return open + static_cast<std::uint32_t>(toks[open].jump) + 1;
-}
 
 std::uint32_t declaration_end(const varlo::tokens& toks, std::uint32_t i, std::uint32_t end) {
   unsigned angles = 0;

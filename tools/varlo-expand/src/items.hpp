@@ -7,9 +7,6 @@
 
 namespace varlo_tool {
 
-// The index one past the group that opens at `open`.
-std::uint32_t after_group(const varlo::tokens& toks, std::uint32_t open);
-
 // One past the end of a struct, enum or union whose header goes on at `i`, inside a group that
 // ends at `end`: its brace body, or the ";" of a tuple or unit struct. Angle brackets are counted
 // so that a brace or ";" inside generics or a where clause does not end it.

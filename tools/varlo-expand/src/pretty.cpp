@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tokens/operators.hpp"
 #include "tokens/printer.hpp"
 
 namespace varlo {
@@ -25,26 +26,24 @@ struct op_entry {
   op_space space;
 };
 
-// Longest first, so that a joint run splits into the operators the parser sees; "<<" and ">>" are
-// left out, since in types they are two angle brackets.
-constexpr op_entry op_table[] = {
-    {"<<=", op_space::both},      {">>=", op_space::both}, {"...", op_space::none}, {"..=", op_space::none},
-    {"::", op_space::none},       {"->", op_space::both},  {"=>", op_space::both},  {"==", op_space::both},
-    {"!=", op_space::both},       {"<=", op_space::both},  {">=", op_space::both},  {"&&", op_space::binary},
-    {"||", op_space::both},       {"+=", op_space::both},  {"-=", op_space::both},  {"*=", op_space::both},
-    {"/=", op_space::both},       {"%=", op_space::both},  {"^=", op_space::both},  {"&=", op_space::both},
-    {"|=", op_space::both},       {"..", op_space::none},  {"=", op_space::both},   {"<", op_space::angle_open},
-    {">", op_space::angle_close}, {"+", op_space::both},   {"-", op_space::binary}, {"*", op_space::binary},
-    {"/", op_space::both},        {"%", op_space::both},   {"^", op_space::both},   {"&", op_space::binary},
-    {"|", op_space::binary},      {"@", op_space::both},   {",", op_space::after},  {";", op_space::after},
-    {":", op_space::after},
-};
+op_space spacing_of(std::string_view op) {
+  if (op == "," || op == ";" || op == ":") return op_space::after;
+  if (op == "<") return op_space::angle_open;
+  if (op == ">") return op_space::angle_close;
+  if (op == "-" || op == "*" || op == "&" || op == "|" || op == "&&") return op_space::binary;
+  if (op == "::" || op == ".." || op == "..." || op == "..=") return op_space::none;
+  if (op.size() > 1) return op_space::both;
+  return std::string_view("=+/%^@").find(op[0]) != std::string_view::npos ? op_space::both : op_space::none;
+}
 
+// The first operator of a joint run, as the compiler splits it, but for "<<" and ">>", which in
+// types are two angle brackets, and "<-", which the layout spaces as "<" and "-".
 op_entry match_op(std::string_view run) {
-  for (const op_entry& e : op_table) {
-    if (run.substr(0, e.text.size()) == e.text) return e;
+  for (const operator_def& op : operators) {
+    if (op.text == "<<" || op.text == ">>" || op.text == "<-") continue;
+    if (run.starts_with(op.text)) return {op.text, spacing_of(op.text)};
   }
-  return {run.substr(0, 1), op_space::none};
+  return {run.substr(0, 1), spacing_of(run.substr(0, 1))};
 }
 
 bool is_spaced_keyword(const token& t) {

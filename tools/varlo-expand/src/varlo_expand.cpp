@@ -1,6 +1,10 @@
 // varlo-expand [FILE]: prints what the derives write for every struct, enum and union of a Rust
 // source file (standard input without FILE) that names one of them in a derive attribute.
 // varlo-expand --check PATH...: see check.hpp; the options: cli.hpp.
+//
+// This folder is the tool around the engine: the program (this file, check, cli, items), and two
+// parts the engine's C++ tests, bench and fuzz targets build with too, the lexer of source text
+// (lexer.hpp; the proc-macro only gets tokens) and the readable layout (pretty.hpp).
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -15,16 +19,16 @@
 #include "cli.hpp"
 #include "expand/expand.hpp"
 #include "items.hpp"
+#include "lexer.hpp"
 #include "pretty.hpp"
-#include "tokens/lexer.hpp"
 
 namespace {
 
+using varlo::after_group;
 using varlo::derive_id;
 using varlo::token;
 using varlo::token_kind;
 using varlo::tokens;
-using varlo_tool::after_group;
 using varlo_tool::declaration_end;
 
 std::string_view name_of(derive_id id) {
@@ -67,7 +71,7 @@ void add_derive(const tokens& toks, std::uint32_t begin, std::uint32_t end, std:
 // Appends the derives named by the attribute whose bracket group opens at `open`, if it is a
 // "derive(...)" attribute.
 void add_derives(const tokens& toks, std::uint32_t open, std::vector<derive_id>& out) {
-  const std::uint32_t close = open + static_cast<std::uint32_t>(toks[open].jump);
+  const std::uint32_t close = varlo::close_of(toks, open);
   if (open + 2 >= close || !varlo::is_ident(toks[open + 1], "derive") ||
       !varlo::is_open(toks[open + 2], varlo::delimiter::paren) || after_group(toks, open + 2) != close) {
     return;
@@ -79,7 +83,7 @@ void add_derives(const tokens& toks, std::uint32_t open, std::vector<derive_id>&
       add_derive(toks, entry, i, out);
       entry = ++i;
     } else {
-      i = toks[i].kind == token_kind::open ? after_group(toks, i) : i + 1;
+      i = after_group(toks, i);
     }
   }
 }
@@ -138,7 +142,7 @@ void find_items(const tokens& toks, std::uint32_t begin, std::uint32_t end, std:
     } else if (i + 2 < end && varlo::is_ident(toks[i], "mod") && toks[i + 1].kind == token_kind::ident &&
                varlo::is_open(toks[i + 2], varlo::delimiter::brace)) {
       const std::uint32_t open = i + 2;
-      find_items(toks, open + 1, open + static_cast<std::uint32_t>(toks[open].jump), out);
+      find_items(toks, open + 1, varlo::close_of(toks, open), out);
       i = after_group(toks, open);
     } else {
       i = other_item_end(toks, i, end);

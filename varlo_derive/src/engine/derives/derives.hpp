@@ -1,5 +1,7 @@
-// The five generators: each writes its trait's impl items from the model of one declaration, or
-// stops the expansion with a message.
+// The five generators, one file each: each writes its trait's impl items from the model of one
+// declaration, or stops the expansion with a message. Beside them in this folder: the checked
+// templates they write with (template.hpp), the parts of an impl header that several write alike
+// (impl_header.hpp) and SizeWith's long sum in groups (grouped_sum.hpp).
 #pragma once
 
 #include <optional>
@@ -26,6 +28,14 @@ inline expansion stopped(std::string_view message) {
 // "Pwrite derive with bad array constexpr", the name from the table of derives.
 inline expansion bad_array_constexpr() {
   return {{}, " derive with bad array constexpr", true};
+}
+
+// The stop of an array field whose length the derive must read but is not a bare integer
+// literal, or whose value does not fit (the reader's error); none otherwise.
+inline std::optional<expansion> length_stop(const array_length& length) {
+  if (length.reader_error) return stopped(*length.reader_error);
+  if (!length.literal) return bad_array_constexpr();
+  return std::nullopt;
 }
 
 // The start of every message of a fault in the engine itself rather than in the declaration.

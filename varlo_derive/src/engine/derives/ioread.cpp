@@ -1,6 +1,6 @@
 // IOread: `FromCtx<Endian>`, reading the fields in order and advancing by each one's in-memory size.
 #include "derives/derives.hpp"
-#include "derives/pieces.hpp"
+#include "derives/impl_header.hpp"
 
 namespace varlo {
 

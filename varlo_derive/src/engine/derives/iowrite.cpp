@@ -1,7 +1,7 @@
 // IOwrite: `IntoCtx<Endian>` for `&Name` writing the fields in order and advancing by each one's
 // in-memory size, and for `Name` by value.
 #include "derives/derives.hpp"
-#include "derives/pieces.hpp"
+#include "derives/impl_header.hpp"
 
 namespace varlo {
 

@@ -1,6 +1,6 @@
 // Pread: `TryFromCtx<'a, Endian>`, reading the fields in order at one running offset.
 #include "derives/derives.hpp"
-#include "derives/pieces.hpp"
+#include "derives/impl_header.hpp"
 
 namespace varlo {
 

@@ -1,6 +1,6 @@
 // Pwrite: `TryIntoCtx<Endian>` for `&Name` writing the fields in order, and for `Name` by value.
 #include "derives/derives.hpp"
-#include "derives/pieces.hpp"
+#include "derives/impl_header.hpp"
 
 namespace varlo {
 

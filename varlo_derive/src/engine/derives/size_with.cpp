@@ -2,7 +2,8 @@
 #include <cstdint>
 
 #include "derives/derives.hpp"
-#include "derives/pieces.hpp"
+#include "derives/grouped_sum.hpp"
+#include "derives/impl_header.hpp"
 
 namespace varlo {
 

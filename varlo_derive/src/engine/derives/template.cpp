@@ -49,14 +49,10 @@ struct token_sink {
 // are balanced and at most max_template_depth deep, as its compile-time check found).
 void push_linked(tokens& out, std::size_t* open, unsigned& depth, const token& t) {
   out.push_back(t);
-  token& pushed = out.back();
   if (t.kind == token_kind::open) {
     open[depth++] = out.size() - 1;
   } else if (t.kind == token_kind::close) {
-    const std::size_t at = open[--depth];
-    const auto distance = static_cast<std::int32_t>(out.size() - 1 - at);
-    out[at].jump = distance;
-    pushed.jump = -distance;
+    link_group(out, open[--depth]);
   }
 }
 
@@ -112,11 +108,8 @@ tokens replace_self(token_span piece, token_span with) {
     if (t.kind == token_kind::open) {
       open.push_back(static_cast<std::uint32_t>(out.size() - 1));
     } else if (t.kind == token_kind::close && !open.empty()) {
-      const std::size_t at = open.back();
+      link_group(out, open.back());
       open.pop_back();
-      const auto distance = static_cast<std::int32_t>(out.size() - 1 - at);
-      out[at].jump = distance;
-      out.back().jump = -distance;
     }
   }
   return out;

@@ -8,7 +8,8 @@ using generator = expansion (*)(const model&);
 
 // Enums, unions and unit structs have no field list to read or write. Every message that names the
 // derive is made here, from its name in the table.
-expansion dispatch(const model& m, std::string_view derive, generator generate) {
+expansion dispatch(const model& m, derive_id id, generator generate) {
+  const std::string_view derive = derive_table[static_cast<std::uint32_t>(id)].name;
   if (m.kind == data_kind::enumeration || m.kind == data_kind::union_) {
     return stopped(m.texts.join({derive, " can only be derived for structs"}));
   }
@@ -18,11 +19,26 @@ expansion dispatch(const model& m, std::string_view derive, generator generate) 
   return e;
 }
 
-#define VARLO_DERIVE(id, name, dispatcher, generator) \
-  expansion dispatcher(const model& m) {              \
-    return dispatch(m, #name, generator);             \
-  }
-#include "expand/derives.def"
+// The dispatchers that expand/derives.def names, one per derive.
+expansion impl_try_from_ctx(const model& m) {
+  return dispatch(m, derive_id::pread, impl_struct);
+}
+
+expansion impl_pwrite(const model& m) {
+  return dispatch(m, derive_id::pwrite, impl_try_into_ctx);
+}
+
+expansion impl_size_with(const model& m) {
+  return dispatch(m, derive_id::size_with, size_with);
+}
+
+expansion impl_from_ctx(const model& m) {
+  return dispatch(m, derive_id::ioread, impl_cread_struct);
+}
+
+expansion impl_iowrite(const model& m) {
+  return dispatch(m, derive_id::iowrite, impl_into_ctx);
+}
 
 // The expansion without its texts, which it keeps in `texts`.
 expansion generate(derive_id derive, const tokens& input, text_arena& texts) {

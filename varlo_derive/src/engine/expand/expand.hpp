@@ -1,4 +1,6 @@
-// The dispatch every derive runs through: parse, build the model, check the data kind, generate.
+// The engine's top: the one table of the derives (derives.def), the dispatch every derive runs
+// through (parse, build the model, check the data kind, generate), and the C entry that the
+// proc-macro calls (abi.h), which decodes the input records and encodes the output.
 #pragma once
 
 #include <cstdint>

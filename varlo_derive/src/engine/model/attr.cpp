@@ -28,7 +28,7 @@ bool locate_item_name(cursor& c, std::uint32_t& last) {
   do {
     const token* t = peek(c);
     if (t == nullptr || t->kind != token_kind::ident) return fail(c, "expected identifier");
-    last = through(c);
+    last = peek_index(c);
     bump(c);
   } while (eat_op(c, "::"));
   return true;
@@ -40,8 +40,7 @@ bool locate_item_name(cursor& c, std::uint32_t& last) {
 bool read_ctx_items(cursor& c, const attribute& a, std::optional<range>& expr, bool& loose, text_arena& texts) {
   const tokens& in = c.in;
   const bool list_form = a.args.size() >= 2 && in[a.args.begin].kind == token_kind::open &&
-                         in[a.args.begin].delim != delimiter::none &&
-                         a.args.begin + in[a.args.begin].jump + 1 == a.args.end;
+                         !is_invisible(in[a.args.begin]) && after_group(in, a.args.begin) == a.args.end;
   if (!list_form) {
     const std::uint32_t last = a.args.empty() ? a.path.end - 1 : a.args.end - 1;
     return fail_at(c, a.path.begin, last, "expected attribute arguments in parentheses: #[varlo(...)]");
@@ -49,7 +48,7 @@ bool read_ctx_items(cursor& c, const attribute& a, std::optional<range>& expr, b
   cursor items = enter(c, a.args.begin);
   bool ok = true;
   while (ok && !at_end(items)) {
-    const std::uint32_t first = through(items);
+    const std::uint32_t first = peek_index(items);
     std::uint32_t last = first;
     if (!locate_item_name(items, last)) break;
     const bool single = first == last && in[first].kind == token_kind::ident;
@@ -113,12 +112,11 @@ tokens error_tokens(const syntax_error& error, text_arena& texts) {
   punct(6, '!', false);
   out[7].kind = token_kind::open;
   out[7].delim = delimiter::brace;
-  out[7].jump = 2;
   out[8].kind = token_kind::literal;
   out[8].text = string_literal(error.message, texts);
   out[9].kind = token_kind::close;
   out[9].delim = delimiter::brace;
-  out[9].jump = -2;
+  link_group(out, 7);
   // The path takes the position of the error's first token and the group that of its last, so the
   // compiler underlines the whole offending syntax.
   for (token& t : out) t.source = error.first;

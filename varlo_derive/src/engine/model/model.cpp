@@ -17,13 +17,11 @@ array_length length_of(const tokens& in, const type_shape& shape, text_arena& te
   array_length out;
   if (shape.kind != type_kind::array) return out;
   const range length = shape.length;
-  if (length.size() != 1 || !is_integer_literal(in[length.begin])) return out;
-  out.literal = true;
+  if (length.size() != 1) return out;
   syntax_error error;
-  if (!integer_literal_value(in[length.begin], length.begin, out.value, error)) {
-    out.literal = false;
-    out.reader_error = unwrap_message(error, texts);
-  }
+  out.literal = integer_literal_value(in[length.begin], length.begin, out.value, error);
+  // An integer literal that does not fit gives the reader's error; any other token is no literal.
+  if (!out.literal && is_integer_literal(in[length.begin])) out.reader_error = unwrap_message(error, texts);
   return out;
 }
 
@@ -36,16 +34,18 @@ field_model model_field(const tokens& in, const field& f, std::size_t position, 
   out.shape = classify_type(in, f.type);
   out.length = length_of(in, out.shape, texts);
   out.bare_type = strip_invisible(in, f.type);
-  out.bare_shape = classify_type(in, out.bare_type);
-  out.bare_length = length_of(in, out.bare_shape, texts);
+  // Most types come without a macro's groups, and then the two readings are one.
+  out.bare_shape = out.bare_type.begin == f.type.begin ? out.shape : classify_type(in, out.bare_type);
+  out.bare_length = out.bare_type.begin == f.type.begin ? out.length : length_of(in, out.bare_shape, texts);
   out.slice_reference =
       out.bare_shape.kind == type_kind::reference && classify_type(in, out.bare_shape.inner).kind == type_kind::slice;
   return out;
 }
 
-// Whether the declaration writes a lifetime at token `i`: a joint "'" and an identifier.
-bool lifetime_at(const tokens& in, std::size_t i) {
-  return i + 1 < in.size() && is_punct(in[i], '\'') && in[i].joint && in[i + 1].kind == token_kind::ident;
+// The name of the lifetime the declaration writes at token `i` ("'" and an identifier), or empty.
+std::string_view lifetime_at(const tokens& in, std::size_t i) {
+  const auto at = static_cast<std::uint32_t>(i);
+  return lifetime_name(in, range{at, at + 2});
 }
 
 // The n in `name` when it is fresh_lifetime's candidate n for `base` (`base` for 0, else `base`
@@ -94,11 +94,12 @@ std::string_view fresh_lifetime(const model& m, std::string_view base) {
   // Of the first count + 1 candidates, for the count of lifetimes written anywhere in the
   // declaration, one is free: a second pass marks those taken.
   std::size_t count = 0;
-  for (std::size_t i = 0; i < m.in.size(); ++i) count += lifetime_at(m.in, i);
+  for (std::size_t i = 0; i < m.in.size(); ++i) count += !lifetime_at(m.in, i).empty();
   std::vector<std::uint8_t> taken(count + 1, 0);
   for (std::size_t i = 0; i < m.in.size(); ++i) {
-    if (!lifetime_at(m.in, i)) continue;
-    const std::size_t n = candidate_number(unraw(m.in[i + 1].text), base, count);
+    const std::string_view name = lifetime_at(m.in, i);
+    if (name.empty()) continue;
+    const std::size_t n = candidate_number(name, base, count);
     if (n <= count) taken[n] = 1;
   }
   std::size_t n = 0;

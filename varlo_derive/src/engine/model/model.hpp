@@ -1,5 +1,7 @@
-// What the derives read: the declaration as a model built once from the syntax tree, every node a
-// range over the input tokens so that copies keep their positions.
+// What the derives read: the declaration as the reader located it, with what every derive asks
+// of each field worked out once (its accessor, its context, its type's shape and array length),
+// every piece a range over the input tokens so that copies keep their positions. Beside it in this
+// folder: the helper attribute and whether the declaration is packed.
 #pragma once
 
 #include <cstddef>
@@ -14,13 +16,25 @@
 namespace varlo {
 
 // An array type's length: a bare integer literal with its value, or why it is not one (a literal
-// too large for a machine word gives the reader's error, kept in the model's texts).
+// too large for 64 bits gives the reader's error, kept in the model's texts).
 struct array_length {
   bool literal = false;
   std::uint64_t value = 0;
   std::optional<std::string_view> reader_error;
 };
 
+// A field's type comes two ways, for a type that a macro substituted arrives in invisible groups:
+// as written (`type`, `shape`, `length`) and without those groups (the `bare_` ones). Which one a
+// derive reads is part of what it writes:
+// - Pwrite reads the bare shape. Its statement forms compile only for their own kind of type: the
+//   plain form takes a reference to the field, which for a reference field is a reference to a
+//   reference that nothing can write; a slice reference is written with the unit context; an
+//   array is written element by element. So a macro's `&'a [u8]` or `[u8; 4]` must get the form
+//   of the type it stands for.
+// - Pread names the bare type in its read, which is the same type either way.
+// - SizeWith, IOread and IOwrite read `shape`: a type in a group is taken whole as one value, which
+//   the runtime's impls for arrays size, read and write like any other, so an array length they
+//   would have to read (`[u8; N]` inside a macro) is never read and never refused.
 struct field_model {
   const field* syntax = nullptr;
   token accessor;                   // the name, or the position as an unsuffixed literal

@@ -7,10 +7,9 @@ bool is_packed(const tokens& in, const derive_input& d) {
     if (a.path.size() != 1 || !is_name(in[a.path.begin], "repr")) continue;
     if (a.args.size() < 2 || !is_open(in[a.args.begin], delimiter::paren)) continue;
     // The items of the list at its top level: `packed` alone or before its `(N)`.
-    const std::uint32_t close = a.args.begin + static_cast<std::uint32_t>(in[a.args.begin].jump);
-    for (std::uint32_t i = a.args.begin + 1; i < close; ++i) {
+    const std::uint32_t close = close_of(in, a.args.begin);
+    for (std::uint32_t i = a.args.begin + 1; i < close; i = after_group(in, i)) {
       if (is_name(in[i], "packed") && (i == a.args.begin + 1 || is_punct(in[i - 1], ','))) return true;
-      if (in[i].kind == token_kind::open) i += static_cast<std::uint32_t>(in[i].jump);
     }
   }
   return false;

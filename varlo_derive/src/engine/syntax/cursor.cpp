@@ -3,40 +3,63 @@
 #include <limits>
 #include <vector>
 
+#include "tokens/operators.hpp"
+
 namespace varlo {
+
+// Invisible groups are looked into here and nowhere else in the engine: every peek of the reader
+// and of the scanner sees the token after any of their delimiters, and what else the reader and
+// the model ask of such groups (their content, an empty one, where one ends) is asked here.
 
 namespace {
 
-bool is_invisible(const token& t) {
-  return (t.kind == token_kind::open || t.kind == token_kind::close) && t.delim == delimiter::none;
+// Whether `r` is one invisible group, its delimiters included.
+bool is_invisible_group(const tokens& in, range r) {
+  return is_whole_group(in, r.begin, r.end) && in[r.begin].delim == delimiter::none;
+}
+
+// Moves past the closes of the invisible groups that end at the position.
+void leave_invisible(cursor& c) {
+  while (c.pos < c.end && c.in[c.pos].kind == token_kind::close && c.in[c.pos].delim == delimiter::none) ++c.pos;
 }
 
 }  // namespace
 
-std::uint32_t after_group(const tokens& in, std::uint32_t i) {
-  return in[i].kind == token_kind::open ? i + static_cast<std::uint32_t>(in[i].jump) + 1 : i + 1;
-}
-
-// Invisible groups are looked through here and only here: every peek of the reader and of the
-// scanner sees the token after any of their delimiters.
-std::uint32_t through(const cursor& c) {
+std::uint32_t peek_index(const cursor& c) {
   std::uint32_t i = c.pos;
   while (i < c.end && is_invisible(c.in[i])) ++i;
   return i;
 }
 
+range invisible_content(const tokens& in, range r) {
+  return is_invisible_group(in, r) ? range{r.begin + 1, r.end - 1} : r;
+}
+
+range strip_invisible(const tokens& in, range r) {
+  while (is_invisible_group(in, r)) r = range{r.begin + 1, r.end - 1};
+  return r;
+}
+
+void skip_empty_groups(cursor& c) {
+  while (c.pos < c.end && is_open(c.in[c.pos], delimiter::none) && c.in[c.pos].jump == 1) c.pos += 2;
+}
+
+std::uint32_t fragment_end(const cursor& c) {
+  return c.pos < c.end && is_open(c.in[c.pos], delimiter::none) ? after_group(c.in, c.pos) : c.pos;
+}
+
 cursor enter(const cursor& outer, std::uint32_t open) {
-  return cursor{outer.in, open + 1, open + static_cast<std::uint32_t>(outer.in[open].jump), {}};
+  return cursor{outer.in, open + 1, close_of(outer.in, open), {}};
 }
 
 const token* peek(const cursor& c, std::uint32_t ahead) {
-  std::uint32_t i = through(c);
-  for (; ahead > 0 && i < c.end; --ahead) i = through(cursor{c.in, after_group(c.in, i), c.end, {}});
+  std::uint32_t i = peek_index(c);
+  for (; ahead > 0 && i < c.end; --ahead) i = peek_index(cursor{c.in, after_group(c.in, i), c.end, {}});
   return i < c.end ? &c.in[i] : nullptr;
 }
 
 bool at_end(const cursor& c) {
-  return through(c) >= c.end;
+  return peek_index(c) >= c.end;
 }
 
 bool peek_kind(const cursor& c, token_kind kind, std::uint32_t ahead) {
@@ -74,8 +97,8 @@ bool peek_op(const cursor& c, std::string_view op) {
 
 void bump(cursor& c, std::uint32_t count) {
   for (; count > 0 && !at_end(c); --count) {
-    c.pos = after_group(c.in, through(c));
-    while (c.pos < c.end && c.in[c.pos].kind == token_kind::close && c.in[c.pos].delim == delimiter::none) ++c.pos;
+    c.pos = after_group(c.in, peek_index(c));
+    leave_invisible(c);
   }
 }
 
@@ -142,8 +165,9 @@ void skip_until(cursor& c, std::string_view stops) {
   const auto stop = [&](char ch) { return stops.find(ch) != std::string_view::npos; };
   const std::uint32_t begin = c.pos;
   int angles = 0;
-  // A close here ends an invisible group, and is stepped over.
-  for (; c.pos < c.end; c.pos = after_group(c.in, c.pos)) {
+  // An invisible group that opens here is skipped whole, like any group; one that the cursor is
+  // inside ends on the way.
+  for (leave_invisible(c); c.pos < c.end; c.pos = after_group(c.in, c.pos), leave_invisible(c)) {
     const token& t = c.in[c.pos];
     if (angles == 0 && t.kind == token_kind::punct && t.ch != '>' && stop(t.ch)) {
       // "=" stops alone, not as the start of "==" or "=>".

@@ -12,7 +12,8 @@ namespace varlo {
 
 // A position in [pos, end) of one group's content (or of the whole input). The cursor looks
 // through invisible groups: a macro fragment arrives in one, and its tokens count as if written
-// in place, while a skip takes such a group whole.
+// in place. Only the cursor's functions (here and in cursor.cpp) look into such groups; the
+// reader's skips (`skip_until`) and the ranges it hands over take them whole.
 struct cursor {
   const tokens& in;
   std::uint32_t pos = 0;
@@ -20,15 +21,14 @@ struct cursor {
   syntax_error error;
 };
 
-// The index one past token `i`: past its close for an open.
-std::uint32_t after_group(const tokens& in, std::uint32_t i);
-
 // The cursor over the content of the group that opens at `open`.
 cursor enter(const cursor& outer, std::uint32_t open);
 
-// The index of the next token that is not the delimiter of an invisible group, or `end`.
-std::uint32_t through(const cursor& c);
-// The token `ahead` tokens on (a group counting as one), as `through` finds it; nullptr past the end.
+// The index of the token `peek` finds: the next one that is not the delimiter of an invisible
+// group, or `end`.
+std::uint32_t peek_index(const cursor& c);
+// The token `ahead` tokens on (a group counting as one), as `peek_index` finds it; nullptr past
+// the end.
 const token* peek(const cursor& c, std::uint32_t ahead = 0);
 bool at_end(const cursor& c);
 bool peek_kind(const cursor& c, token_kind kind, std::uint32_t ahead = 0);
@@ -41,12 +41,23 @@ bool peek_lifetime(const cursor& c);
 // An operator of several puncts ("::", "->", "..="), each joint to the next.
 bool peek_op(const cursor& c, std::string_view op);
 
-// Moves past the next token (a group whole, an invisible one too), then out of the invisible
-// groups that end there.
+// Moves past the next token (a visible group whole), then out of the invisible groups that end
+// there; the position stays before any invisible group that opens next, so that a range ending
+// there holds none of it.
 void bump(cursor& c, std::uint32_t count = 1);
 bool eat_punct(cursor& c, char ch);
 bool eat_ident(cursor& c, std::string_view s);
 bool eat_op(cursor& c, std::string_view op);
+
+// Moves past empty invisible groups at the position: a macro's `vis` fragment that holds nothing.
+void skip_empty_groups(cursor& c);
+
+// One past the invisible group that opens right at the position (a macro fragment handed over
+// whole), or the position itself when none opens there.
+std::uint32_t fragment_end(const cursor& c);
+
+// The content of the invisible group that is the whole of `r`, or `r` when it is no such group.
+range invisible_content(const tokens& in, range r);
 
 // Records `message` ("expected ...") at the next token (a group whole) or, at the end, at the
 // close of the group being read, and returns false.

@@ -1,15 +1,11 @@
 #include <vector>
 
 #include "syntax/cursor.hpp"
+#include "tokens/operators.hpp"
 
 namespace varlo {
 
 namespace {
-
-// The binary operators, longest first so that none hides a longer one it begins.
-constexpr std::string_view binary_ops[] = {"<<=", ">>=", "..=", "&&", "||", "==", "!=", "<=", ">=", "<<", ">>",
-                                           "+=",  "-=",  "*=",  "/=", "%=", "^=", "&=", "|=", "..", "<",  ">",
-                                           "=",   "+",   "-",   "*",  "/",  "%",  "^",  "&",  "|"};
 
 // Where the scan stands: the constructs waiting for their block (1 for an `if`), whether an
 // operand comes next, whether the last operand may take a struct literal's braces, and whether a
@@ -20,16 +16,16 @@ struct scan_state {
   std::vector<std::uint8_t> frames;  // bytes: a vector<bool> would cost the engine's build more
   bool operand = true;
   bool struct_ok = false;
-  bool free = false;
+  bool in_return = false;
   bool loose = false;
   bool taken = false;
-  bool in_condition() const { return !frames.empty() && !free; }
+  bool in_condition() const { return !frames.empty() && !in_return; }
   bool at_top() const { return frames.empty() && !taken; }
 };
 
 // A "=" at the cursor that is not part of "==", "=>", "..=", "<=" and the like.
 bool lone_eq(const cursor& c) {
-  const std::uint32_t i = through(c);
+  const std::uint32_t i = peek_index(c);
   if (i >= c.end || !is_punct(c.in[i], '=')) return false;
   const bool before =
       i > 0 && c.in[i - 1].kind == token_kind::punct && c.in[i - 1].joint && forms_operator(c.in[i - 1].ch, '=');
@@ -125,19 +121,19 @@ bool scan_word(cursor& c, scan_state& s) {
     s.taken = s.taken || s.frames.empty();
     if (word != "return" && peek_lifetime(c)) bump(c, 2);
     // `return` takes a block as its value even in a condition, and so does what its value holds.
-    s.free = s.free || word == "return";
+    s.in_return = s.in_return || word == "return";
     s.operand = begins_operand(c, s.in_condition());
     return true;
   }
   // A path that a macro fragment hands over whole takes no struct literal's braces: the compiler
   // does not read such a group and the "{" after it as one, so neither do we.
   const std::uint32_t start = c.pos;
-  const bool fragment = start < c.end && c.in[start].kind == token_kind::open && c.in[start].delim == delimiter::none;
+  const std::uint32_t fragment = fragment_end(c);
   if (!skip_path(c, false)) return false;
   s.operand = false;
   const bool macro_call = peek_punct(c, '!') && !peek_op(c, "!=") && peek_kind(c, token_kind::open, 1);
   if (macro_call) bump(c, 2);
-  s.struct_ok = !macro_call && !(fragment && c.pos >= after_group(c.in, start));
+  s.struct_ok = !macro_call && !(fragment > start && c.pos >= fragment);
   return true;
 }
 
@@ -187,7 +183,7 @@ bool scan_operator(cursor& c, scan_state& s, bool& done) {
     // The block of an `if`, `while`, `match` or `for`, then an `else` of an `if`.
     const bool is_if = s.frames.back();
     s.frames.pop_back();
-    s.free = false;
+    s.in_return = false;
     bump(c);
     if (is_if && eat_ident(c, "else")) {
       // `else if` waits for its condition; a bare `else` waits for its block as a frame of its own.
@@ -210,8 +206,8 @@ bool scan_operator(cursor& c, scan_state& s, bool& done) {
   } else {
     const bool range = peek_op(c, "..");
     std::uint32_t length = 0;
-    for (const std::string_view op : binary_ops) {
-      if (length == 0 && peek_op(c, op)) length = static_cast<std::uint32_t>(op.size());
+    for (const operator_def& op : operators) {
+      if (length == 0 && op.binary && peek_op(c, op.text)) length = static_cast<std::uint32_t>(op.text.size());
     }
     done = length == 0;
     if (done) return s.frames.empty() || fail(c, "expected `{`");

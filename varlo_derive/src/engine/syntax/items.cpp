@@ -7,7 +7,7 @@ namespace varlo {
 namespace {
 
 // The tokens up to one of `stops`, as `skip_until` finds them.
-range extent(cursor& c, std::string_view stops) {
+range range_until(cursor& c, std::string_view stops) {
   const std::uint32_t begin = c.pos;
   skip_until(c, stops);
   return range{begin, c.pos};
@@ -22,8 +22,7 @@ void locate_attr_content(const tokens& in, range r, attribute& a) {
     r = strip_invisible(in, range{r.begin + 2, r.end - 1});
   }
   std::uint32_t pos = r.begin;
-  while (pos < r.end && !is_punct(in[pos], '=') &&
-         !(in[pos].kind == token_kind::open && in[pos].delim != delimiter::none)) {
+  while (pos < r.end && !is_punct(in[pos], '=') && !(in[pos].kind == token_kind::open && !is_invisible(in[pos]))) {
     pos = after_group(in, pos);
   }
   a.path = strip_invisible(in, range{r.begin, pos});
@@ -33,12 +32,12 @@ void locate_attr_content(const tokens& in, range r, attribute& a) {
 // Outer and inner attributes, each "#" or "#!" and a bracket group.
 bool locate_attrs(cursor& c, std::vector<attribute>* out) {
   while (peek_punct(c, '#')) {
-    const std::uint32_t start = through(c);
+    const std::uint32_t start = peek_index(c);
     attribute a;
     bump(c);
     a.inner = eat_punct(c, '!');
     if (!peek_group(c, delimiter::bracket)) return fail(c, "expected `[`");
-    const std::uint32_t open = through(c);
+    const std::uint32_t open = peek_index(c);
     locate_attr_content(c.in, range{open + 1, after_group(c.in, open) - 1}, a);
     if (a.path.empty()) return fail_at(c, open, after_group(c.in, open) - 1, "expected attribute path");
     bump(c);
@@ -52,11 +51,11 @@ bool locate_attrs(cursor& c, std::vector<attribute>* out) {
 // after `pub` is a tuple field's type), or the empty invisible group of a macro's `vis` fragment.
 void locate_vis(cursor& c, range& out) {
   out.begin = c.pos;
-  while (c.pos < c.end && is_open(c.in[c.pos], delimiter::none) && c.in[c.pos].jump == 1) c.pos += 2;
+  skip_empty_groups(c);
   if (eat_ident(c, "pub") && peek_group(c, delimiter::paren)) {
-    const cursor g = enter(c, through(c));
+    const cursor g = enter(c, peek_index(c));
     const bool word = peek_ident(g, "crate") || peek_ident(g, "self") || peek_ident(g, "super");
-    if (peek_ident(g, "in") || (word && g.end == through(g) + 1)) bump(c);
+    if (peek_ident(g, "in") || (word && g.end == peek_index(g) + 1)) bump(c);
   }
   out.end = c.pos;
 }
@@ -68,13 +67,13 @@ bool locate_fields(cursor g, bool named, std::vector<field>& out, syntax_error& 
     bool ok = locate_attrs(g, &f.attrs);
     if (ok) locate_vis(g, f.vis);
     if (ok && named) {
-      f.name = through(g);
+      f.name = peek_index(g);
       ok = (peek_kind(g, token_kind::ident) || fail(g, "expected field name")) && (bump(g), true);
       ok = ok && ((!peek_op(g, "::") && eat_punct(g, ':')) || fail(g, "expected `:`"));
     }
     // The type, up to the "," that ends it.
-    if (ok) f.type = extent(g, ",");
-    ok = ok && (through(cursor{g.in, f.type.begin, f.type.end, {}}) < f.type.end || fail(g, "expected type"));
+    if (ok) f.type = range_until(g, ",");
+    ok = ok && (peek_index(cursor{g.in, f.type.begin, f.type.end, {}}) < f.type.end || fail(g, "expected type"));
     if (!ok || (!at_end(g) && !eat_punct(g, ',') && !fail(g, named ? "expected `,` or `}`" : "expected `,` or `)`"))) {
       error = g.error;
       return false;
@@ -97,33 +96,33 @@ bool locate_param(cursor& c, generic_param& g) {
   } else {
     g.kind = eat_ident(c, "const") ? param_kind::constant : param_kind::type;
     if (!peek_kind(c, token_kind::ident)) return fail(c, "expected generic parameter");
-    g.name = range{through(c), through(c) + 1};
+    g.name = range{peek_index(c), peek_index(c) + 1};
     bump(c);
   }
   g.bounds = range{c.pos, c.pos};
-  if (!peek_op(c, "::") && eat_punct(c, ':')) g.bounds = extent(c, g.kind == param_kind::lifetime ? ",>" : ",=>");
+  if (!peek_op(c, "::") && eat_punct(c, ':')) g.bounds = range_until(c, g.kind == param_kind::lifetime ? ",>" : ",=>");
   g.without_default = range{start, c.pos};
   g.default_value = range{c.pos, c.pos};
-  if (g.kind != param_kind::lifetime && eat_punct(c, '=')) g.default_value = extent(c, ",>");
+  if (g.kind != param_kind::lifetime && eat_punct(c, '=')) g.default_value = range_until(c, ",>");
   g.declared = range{start, c.pos};
   return true;
 }
 
 // "<...>": the parameters split at their commas.
 bool locate_generics(cursor& c, generics& out) {
-  out.lt = through(c);
+  out.lt = peek_index(c);
   bump(c);
   const std::uint32_t written = c.pos;
   while (!peek_punct(c, '>')) {
     if (at_end(c)) return fail(c, "expected `,` or `>`");
     generic_param g;
     if (!locate_param(c, g)) return false;
-    if (peek_punct(c, ',')) g.comma = through(c);
+    if (peek_punct(c, ',')) g.comma = peek_index(c);
     if (!eat_punct(c, ',') && !peek_punct(c, '>')) return fail(c, "expected `,` or `>`");
     out.params.push_back(g);
   }
   out.params_written = range{written, c.pos};
-  out.gt = through(c);
+  out.gt = peek_index(c);
   bump(c);
   return true;
 }
@@ -131,14 +130,14 @@ bool locate_generics(cursor& c, generics& out) {
 // "where ..." up to the body's "{" or the ";" that ends the item.
 void locate_where(cursor& c, generics& out) {
   if (!peek_ident(c, "where")) return;
-  out.where_token = through(c);
+  out.where_token = peek_index(c);
   bump(c);
-  out.where_predicates = extent(c, "{;");
+  out.where_predicates = range_until(c, "{;");
 }
 
 // The fields of the body group at the cursor, then past it.
 bool locate_body(cursor& c, bool named, derive_input& out) {
-  if (!locate_fields(enter(c, through(c)), named, out.fields, c.error)) return false;
+  if (!locate_fields(enter(c, peek_index(c)), named, out.fields, c.error)) return false;
   bump(c);
   return true;
 }
@@ -148,7 +147,7 @@ bool locate_adt(cursor& c, derive_input& out) {
   const bool is_struct = peek_ident(c, "struct");
   const bool is_enum = peek_ident(c, "enum");
   if (!is_struct && !is_enum && !peek_ident(c, "union")) return fail(c, "expected one of: `struct`, `enum`, `union`");
-  const std::uint32_t keyword = through(c);
+  const std::uint32_t keyword = peek_index(c);
   bump(c);
   const token* name = peek(c);
   if (name == nullptr || name->kind != token_kind::ident) {
@@ -156,7 +155,7 @@ bool locate_adt(cursor& c, derive_input& out) {
     return is_struct || is_enum ? fail(c, "expected identifier")
                                 : fail_at(c, keyword, keyword, "expected one of: `struct`, `enum`, `union`");
   }
-  out.name = through(c);
+  out.name = peek_index(c);
   bump(c);
   if (peek_punct(c, '<') && !locate_generics(c, out.gen)) return false;
   locate_where(c, out.gen);
@@ -190,7 +189,7 @@ bool parse_derive_input(const tokens& in, derive_input& out, syntax_error& error
   if (ok) locate_vis(c, out.vis);
   ok = ok && locate_adt(c, out);
   if (ok && !at_end(c)) {
-    const std::uint32_t i = through(c);
+    const std::uint32_t i = peek_index(c);
     ok = fail_at(c, i, after_group(in, i) - 1, "unexpected token");
   }
   if (!ok) error = c.error;

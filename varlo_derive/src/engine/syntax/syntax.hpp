@@ -1,5 +1,8 @@
-// The parsed declaration: a small model whose nodes are ranges over the input tokens, so every
-// piece can be copied back out with its original positions.
+// The reader: where the pieces of one declaration lie in the input tokens (attributes, name,
+// generics, fields and their types), each a range over them, so every piece can be copied back out
+// with its original positions; and what the model asks of a located piece (a type's shape, a name,
+// an integer literal's value). The compiler has checked the declaration, so the reader locates
+// rather than validates; it refuses only what it cannot locate.
 #pragma once
 
 #include <cstdint>
@@ -112,7 +115,7 @@ std::string_view lifetime_name(const tokens& in, range r);
 // True for a literal token of integer kind (any radix, separators, integer suffix).
 bool is_integer_literal(const token& t);
 
-// The value of an integer literal in base 10; an error when it does not fit an unsigned machine word.
+// The value of an integer literal in base 10; an error when it does not fit in 64 bits unsigned.
 bool integer_literal_value(const token& t, std::uint32_t index, std::uint64_t& value, syntax_error& error);
 
 }  // namespace varlo

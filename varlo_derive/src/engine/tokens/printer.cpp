@@ -1,5 +1,8 @@
 #include "tokens/printer.hpp"
 
+#include "tokens/numbers.hpp"
+#include "tokens/operators.hpp"
+
 namespace varlo {
 
 // Internal names live apart: the derive crate compiles all engine files as one unit.
@@ -38,21 +41,16 @@ constexpr std::string_view closes = ")}]}";
 // and suffixed numbers end where they end.
 bool takes_a_dot(std::string_view text) {
   if (text.empty() || !is_digit(text[0])) return false;
-  if (text.back() == '.') return true;
-  const bool radix = text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'o' || text[1] == 'b');
-  for (std::size_t i = radix ? 2 : 0; i < text.size(); ++i) {
-    const char c = text[i];
-    const bool hex = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (!is_digit(c) && c != '_' && !(radix && hex)) return false;
-  }
-  return true;
+  const number_literal n = read_number(text);
+  return n.fault == number_fault::none && n.length == text.size() && n.suffix.empty() &&
+         (!n.is_float || text.back() == '.');
 }
 
 }  // namespace
 }  // namespace printing
 
 bool is_visible(const token& t) {
-  return !((t.kind == token_kind::open || t.kind == token_kind::close) && t.delim == delimiter::none);
+  return !is_invisible(t);
 }
 
 std::string_view token_text(const token& t) {

@@ -100,37 +100,37 @@ bool same_token(const token& a, const token& b) {
   return false;
 }
 
-// The shape of the output, worked out without trusting its jumps: the matching close of every
-// open (an unclosed open gets the end, an unmatched close is dropped), and how many tokens with
-// an input source precede each position.
-struct output_shape {
+// What encoding needs to know of the output, worked out without trusting its jumps: the
+// matching close of every open (an unclosed open gets the end, an unmatched close is dropped), and
+// how many tokens with an input source precede each position.
+struct output_map {
   std::vector<std::uint32_t> close_of;  // for an open: index of its close, or out.size()
   std::vector<std::uint8_t> dropped;    // 1 for an unmatched close
   std::vector<std::uint32_t> sourced_before;
 };
 
-output_shape shape_of(const tokens& out, const tokens& in) {
-  output_shape l;
+output_map map_output(const tokens& out, const tokens& in) {
+  output_map map;
   const std::size_t n = out.size();
-  l.close_of.assign(n, static_cast<std::uint32_t>(n));
-  l.dropped.assign(n, 0);
-  l.sourced_before.assign(n + 1, 0);
+  map.close_of.assign(n, static_cast<std::uint32_t>(n));
+  map.dropped.assign(n, 0);
+  map.sourced_before.assign(n + 1, 0);
   std::vector<std::uint32_t> open;
   for (std::size_t i = 0; i < n; ++i) {
     const token& t = out[i];
-    l.sourced_before[i + 1] = l.sourced_before[i] + (t.source < in.size() ? 1 : 0);
+    map.sourced_before[i + 1] = map.sourced_before[i] + (t.source < in.size() ? 1 : 0);
     if (t.kind == token_kind::open) {
       open.push_back(static_cast<std::uint32_t>(i));
     } else if (t.kind == token_kind::close) {
       if (open.empty()) {
-        l.dropped[i] = 1;
+        map.dropped[i] = 1;
       } else {
-        l.close_of[open.back()] = static_cast<std::uint32_t>(i);
+        map.close_of[open.back()] = static_cast<std::uint32_t>(i);
         open.pop_back();
       }
     }
   }
-  return l;
+  return map;
 }
 
 // Whether the group opening at out[at] is input group out[at].source token for token.
@@ -189,17 +189,14 @@ bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, text_arena& 
         open.push_back(t.source);
         break;
       }
-      case tag_close: {
+      case tag_close:
         if (open.empty()) return malformed(error, texts, at, "group close without an open");
-        token& o = out[open.back()];
-        open.pop_back();
-        const auto distance = static_cast<std::int32_t>(t.source - o.source);
-        o.jump = distance;
         t.kind = token_kind::close;
-        t.delim = o.delim;
-        t.jump = -distance;
-        break;
-      }
+        t.delim = out[open.back()].delim;
+        out.push_back(t);
+        link_group(out, open.back());
+        open.pop_back();
+        continue;
       case tag_ident:
       case tag_literal:
         if (!read_text(r, t.text)) return malformed(error, texts, at, "truncated or empty token text");
@@ -225,7 +222,7 @@ bool decode_input(std::span<const std::uint8_t> bytes, tokens& out, text_arena& 
 }
 
 std::vector<std::uint8_t> encode_output(const tokens& out, const tokens& in) {
-  const output_shape l = shape_of(out, in);
+  const output_map map = map_output(out, in);
   std::vector<std::uint8_t> w;
   w.reserve(out.size() * 4);
   const std::size_t n = out.size();
@@ -239,17 +236,17 @@ std::vector<std::uint8_t> encode_output(const tokens& out, const tokens& in) {
     const token& t = out[i];
     if (t.kind == token_kind::close) {
       flush(i);
-      if (!l.dropped[i]) put_u8(w, tag_close);
+      if (!map.dropped[i]) put_u8(w, tag_close);
       ++i;
       continue;
     }
     const bool made = t.source >= in.size();
     if (made) {
       if (t.kind == token_kind::open) {
-        const std::size_t close = l.close_of[i];
+        const std::size_t close = map.close_of[i];
         // A group of made tokens alone joins the run; an invisible one would print as its bare
         // content, so it keeps its records.
-        if (close < n && t.delim != delimiter::none && l.sourced_before[close + 1] == l.sourced_before[i]) {
+        if (close < n && !is_invisible(t) && map.sourced_before[close + 1] == map.sourced_before[i]) {
           if (run == n) run = i;
           i = close + 1;
           continue;
@@ -265,7 +262,7 @@ std::vector<std::uint8_t> encode_output(const tokens& out, const tokens& in) {
     }
     flush(i);
     if (t.kind == token_kind::open) {
-      const std::size_t close = l.close_of[i];
+      const std::size_t close = map.close_of[i];
       if (copies_group(out, i, close, in)) {
         put_u8(w, tag_copy);
         put_u32(w, t.source);
@@ -285,7 +282,7 @@ std::vector<std::uint8_t> encode_output(const tokens& out, const tokens& in) {
   // An open left without its close still gets one (runs and copies never hold such an open), so
   // the records always balance.
   for (std::size_t j = 0; j < n; ++j) {
-    if (out[j].kind == token_kind::open && l.close_of[j] == n) put_u8(w, tag_close);
+    if (out[j].kind == token_kind::open && map.close_of[j] == n) put_u8(w, tag_close);
   }
   return w;
 }

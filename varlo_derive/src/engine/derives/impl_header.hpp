@@ -1,13 +1,10 @@
-// The pieces of an impl that several derives write alike, each built from the model's generics.
+// The parts of an impl's header that several derives write alike, each built from the model's
+// generics: the parameters, the type's arguments, what `Self` means, the where clauses, and the
+// lifetime of an impl for a reference.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <optional>
 #include <string_view>
-#include <vector>
 
-#include "derives/derives.hpp"
 #include "derives/template.hpp"
 #include "model/model.hpp"
 
@@ -63,14 +60,5 @@ tokens bounded_where(const model& m, token_span bound, bool trailing_comma = fal
 // The introduced lifetime of an impl for a reference: "'a", unless the declaration declares its
 // own "'a", which the impl then must not shadow.
 std::string_view borrow_lifetime(const model& m);
-
-// The terms of a sum ("+ a + b ..."), the k-th starting at `starts[k]`, in "+ (0 ...)" groups of
-// `most` terms (the last group the rest), and the groups in groups of their own for as long as more
-// than `most` stand side by side: no sum is longer than `most` terms, nor nests deeper than a few.
-tokens sum_in_groups(tokens terms, std::vector<std::uint32_t> starts, std::size_t most);
-
-// The stop of an array field whose length the derive must read but is not a bare integer
-// literal, or whose value does not fit (the reader's error); none otherwise.
-std::optional<expansion> length_stop(const array_length& length);
 
 }  // namespace varlo

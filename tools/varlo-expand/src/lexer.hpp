@@ -1,5 +1,7 @@
 // Rust source text to token trees, the way the compiler hands them to a derive: lifetimes as a
 // joint "'" and an identifier, doc comments as "#[doc = \"...\"]" attributes, every literal form.
+// The tool and the engine's tests read source text with it; the proc-macro only ever gets tokens
+// from the compiler, so it lives here, beside the tool, rather than in the engine.
 #pragma once
 
 #include <cstdint>

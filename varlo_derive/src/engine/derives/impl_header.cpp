@@ -1,4 +1,4 @@
-#include "derives/pieces.hpp"
+#include "derives/impl_header.hpp"
 
 namespace varlo {
 
@@ -73,33 +73,8 @@ tokens bounded_where(const model& m, token_span bound, bool trailing_comma) {
                                           hole<"own">(declared_where(m, lead, trailing_comma)));
 }
 
-tokens sum_in_groups(tokens terms, std::vector<std::uint32_t> starts, std::size_t most) {
-  const auto group = prepare<"+ (0 $terms)">();
-  tokens out;
-  std::vector<std::uint32_t> next;
-  while (starts.size() > most) {
-    out.clear();
-    out.reserve(terms.size() + (starts.size() / most + 1) * group.t.toks.size());
-    next.clear();
-    for (std::size_t k = 0; k < starts.size(); k += most) {
-      const std::size_t end = k + most < starts.size() ? starts[k + most] : terms.size();
-      next.push_back(static_cast<std::uint32_t>(out.size()));
-      fill(out, group, hole<"terms">(token_span(terms).subspan(starts[k], end - starts[k])));
-    }
-    terms.swap(out);
-    starts.swap(next);
-  }
-  return terms;
-}
-
 std::string_view borrow_lifetime(const model& m) {
   return declares_lifetime(m, "a") ? fresh_lifetime(m, "x") : "'a";
-}
-
-std::optional<expansion> length_stop(const array_length& length) {
-  if (length.reader_error) return stopped(*length.reader_error);
-  if (!length.literal) return bad_array_constexpr();
-  return std::nullopt;
 }
 
 }  // namespace varlo

@@ -1,31 +1,21 @@
-#include "tokens/lexer.hpp"
+#include "lexer.hpp"
 
 #include <limits>
 
+#include "tokens/numbers.hpp"
+
 namespace varlo {
 
-// Internal names live apart: the derive crate compiles all engine files as one unit.
+// Internal names live apart from the engine's, whose headers this file includes.
 namespace lexing {
 namespace {
 
-// Every byte of a multi-byte UTF-8 sequence counts as an identifier character, which accepts the
-// non-ASCII identifiers the compiler accepts (and some it rejects later, harmlessly).
-bool is_ident_start(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u >= 0x80;
-}
-
-bool is_ident_continue(char c) {
-  return is_ident_start(c) || is_digit(c);
-}
-
 bool is_hex_digit(char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  return digit_value(c) >= 0;
 }
 
 unsigned hex_value(char c) {
-  if (is_digit(c)) return static_cast<unsigned>(c - '0');
-  return static_cast<unsigned>((c | 0x20) - 'a' + 10);
+  return static_cast<unsigned>(digit_value(c));
 }
 
 // Length of the UTF-8 sequence that starts with `lead` (1 for a stray continuation byte).
@@ -253,45 +243,16 @@ bool scan_char_body(lexer& l, quote_mode mode, std::size_t start) {
 // Scans a number the way the compiler splits "1.0", "1.", "1..2", "1.foo", "1e3", "0xff_u8".
 bool scan_number(lexer& l) {
   const std::size_t start = l.pos;
-  unsigned base = 10;
-  if (at(l, l.pos) == '0' && (at(l, l.pos + 1) == 'x' || at(l, l.pos + 1) == 'o' || at(l, l.pos + 1) == 'b')) {
-    const char radix = at(l, l.pos + 1);
-    base = radix == 'x' ? 16 : radix == 'o' ? 8 : 2;
-    l.pos += 2;
+  const number_literal n = read_number(l.src.substr(start));
+  switch (n.fault) {
+    case number_fault::none: break;
+    case number_fault::invalid_digit:
+      return fail(l, start + n.fault_at, "invalid digit for a base " + std::to_string(n.radix) + " literal");
+    case number_fault::no_digits: return fail(l, start, "no valid digits found for number");
+    case number_fault::no_exponent_digits: return fail(l, start, "expected at least one digit in exponent");
+    case number_fault::float_not_decimal: return fail(l, start, "float literals must be written in decimal");
   }
-  bool any_digit = false;
-  for (;; ++l.pos) {
-    const char c = at(l, l.pos);
-    if (c == '_') continue;
-    if (base == 16 ? !is_hex_digit(c) : !is_digit(c)) break;
-    if (base < 10 && static_cast<unsigned>(c - '0') >= base) {
-      return fail(l, l.pos, "invalid digit for a base " + std::to_string(base) + " literal");
-    }
-    any_digit = true;
-  }
-  if (!any_digit) return fail(l, start, "no valid digits found for number");
-
-  bool is_float = false;
-  const char next = at(l, l.pos);
-  // "1..2" is a range and "1.foo" a field or method access, so the dot stays a punct there.
-  if (next == '.' && at(l, l.pos + 1) != '.' && !is_ident_start(at(l, l.pos + 1))) {
-    is_float = true;
-    ++l.pos;
-    if (is_digit(at(l, l.pos))) {
-      while (is_digit(at(l, l.pos)) || at(l, l.pos) == '_') ++l.pos;
-    }
-  }
-  // A bare "1." is never followed by an "e" here: an identifier start would have kept its dot a punct.
-  if (at(l, l.pos) == 'e' || at(l, l.pos) == 'E') {
-    is_float = true;
-    ++l.pos;
-    if (at(l, l.pos) == '+' || at(l, l.pos) == '-') ++l.pos;
-    bool exponent_digit = false;
-    for (; is_digit(at(l, l.pos)) || at(l, l.pos) == '_'; ++l.pos) exponent_digit |= at(l, l.pos) != '_';
-    if (!exponent_digit) return fail(l, start, "expected at least one digit in exponent");
-  }
-  if (is_float && base != 10) return fail(l, start, "float literals must be written in decimal");
-  skip_suffix(l);
+  l.pos = start + n.length;
   push_text(l, token_kind::literal, start, l.pos);
   return true;
 }
@@ -402,18 +363,16 @@ bool push_doc(lexer& l, bool inner, std::string_view text, std::size_t offset) {
   if (l.depth == max_depth) return fail(l, offset, "delimiters nested too deeply");
   push_punct(l, '#', false, offset);
   if (inner) push_punct(l, '!', false, offset);
-  token& open = push(l, token_kind::open, offset);
-  open.delim = delimiter::bracket;
-  open.jump = 4;
+  const std::size_t open = l.out.size();
+  push(l, token_kind::open, offset).delim = delimiter::bracket;
   push(l, token_kind::ident, offset).text = "doc";
   push_punct(l, '=', false, offset);
   std::string literal = "\"";
   append_escaped(literal, text);
   literal += '"';
   push(l, token_kind::literal, offset).text = l.texts.join({literal});
-  token& close = push(l, token_kind::close, offset);
-  close.delim = delimiter::bracket;
-  close.jump = -4;
+  push(l, token_kind::close, offset).delim = delimiter::bracket;
+  link_group(l.out, open);
   return true;
 }
 
@@ -478,9 +437,7 @@ bool close_group(lexer& l, delimiter d) {
   const std::uint32_t open = l.open_index[l.depth - 1];
   if (l.out[open].delim != d) return fail(l, offset, "mismatched closing delimiter: `" + text + "`");
   --l.depth;
-  const auto distance = static_cast<std::int32_t>(l.out.size() - 1 - open);
-  l.out[open].jump = distance;
-  l.out.back().jump = -distance;
+  link_group(l.out, open);
   return true;
 }
 

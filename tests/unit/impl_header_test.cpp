@@ -1,19 +1,17 @@
-// The pieces several derives share, each checked alone: the generics of an impl header, the type
-// arguments and the where clauses built from the declared parameters.
-#include "derives/pieces.hpp"
+// The parts of an impl header that several derives share, each checked alone: the generics, the
+// type arguments and the where clauses built from the declared parameters.
+#include "derives/impl_header.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "support.hpp"
 
 namespace varlo {
 namespace {
 
-struct pieces_case {
+struct header_case {
   std::string source;
   std::string generics;  // declared_generics
   std::string args;      // type_args
@@ -21,8 +19,8 @@ struct pieces_case {
   std::string where_trailing;
 };
 
-TEST(pieces, generics_and_where_clauses) {
-  const pieces_case cases[] = {
+TEST(impl_header, generics_and_where_clauses) {
+  const header_case cases[] = {
       {"struct S { a: u8 }", "", "", "", ""},
       {"struct S<> { a: u8 }", "<>", "<>", "", ""},
       {"struct S<'b, const N: usize, T: Copy = u8> where T: Default { a: u8 }", "<'b, const N: usize, T: Copy>",
@@ -31,7 +29,7 @@ TEST(pieces, generics_and_where_clauses) {
       {"struct S<'b> where 'b: 'static, { a: u8 }", "<'b>", "<'b>", "where 'b: 'static,", "where 'b: 'static,"},
       {"struct S where u8: Copy { a: u8 }", "", "", "where u8: Copy", "where u8: Copy,"},
   };
-  for (const pieces_case& c : cases) {
+  for (const header_case& c : cases) {
     const tokens in = lex_ok(c.source);
     derive_input d;
     syntax_error error;
@@ -44,7 +42,7 @@ TEST(pieces, generics_and_where_clauses) {
   }
 }
 
-TEST(pieces, borrowed_lifetime_avoids_the_declared_one) {
+TEST(impl_header, borrowed_lifetime_avoids_the_declared_one) {
   const struct {
     std::string source;
     std::string lifetime;
@@ -61,42 +59,6 @@ TEST(pieces, borrowed_lifetime_avoids_the_declared_one) {
     syntax_error error;
     ASSERT_TRUE(parse_derive_input(in, d, error)) << c.source;
     EXPECT_EQ(borrow_lifetime(build_model(in, d, test_texts())), c.lifetime) << c.source;
-  }
-}
-
-// A long sum in groups: terms `most` at a time, groups in groups while more than `most` stand side
-// by side, each group's tokens linked as one.
-TEST(pieces, sums_in_groups) {
-  const struct {
-    std::size_t terms;
-    std::size_t most;
-    std::string sum;
-  } cases[] = {
-      {3, 3, "+ t + t + t"},
-      {0, 1, ""},
-      {4, 3, "+ (0 + t + t + t) + (0 + t)"},
-      {6, 3, "+ (0 + t + t + t) + (0 + t + t + t)"},
-      {10, 3, "+ (0 + (0 + t + t + t) + (0 + t + t + t) + (0 + t + t + t)) + (0 + (0 + t))"},
-      {5, 2, "+ (0 + (0 + t + t) + (0 + t + t)) + (0 + (0 + t))"},
-      {9, 2, "+ (0 + (0 + (0 + t + t) + (0 + t + t)) + (0 + (0 + t + t) + (0 + t + t))) + (0 + (0 + (0 + t)))"},
-  };
-  for (const auto& c : cases) {
-    tokens terms;
-    std::vector<std::uint32_t> starts;
-    for (std::size_t k = 0; k < c.terms; ++k) {
-      starts.push_back(static_cast<std::uint32_t>(terms.size()));
-      append(terms, lex_ok("+ t"));
-    }
-    const tokens sum = sum_in_groups(terms, starts, c.most);
-    EXPECT_TOKENS(sum, c.sum) << c.terms << " terms, " << c.most << " at most";
-    // Every group knows its close: its jump lands on a close of its own kind.
-    for (std::size_t i = 0; i < sum.size(); ++i) {
-      if (sum[i].kind != token_kind::open) continue;
-      const std::size_t close = i + static_cast<std::size_t>(sum[i].jump);
-      ASSERT_LT(close, sum.size());
-      EXPECT_EQ(sum[close].kind, token_kind::close);
-      EXPECT_EQ(sum[close].jump, -sum[i].jump);
-    }
   }
 }
 

@@ -22,11 +22,7 @@ fn failed_build(target: &Path, cxx: &str) -> String {
         .env_remove("HOST_CXX")
         .output()
         .expect("cargo runs");
-    assert!(
-        !out.status.success(),
-        "the build with CXX={} succeeded",
-        cxx
-    );
+    assert!(!out.status.success(), "the build with CXX={cxx} succeeded");
     String::from_utf8_lossy(&out.stderr).into_owned()
 }
 
@@ -64,19 +60,16 @@ fn no_cxx20_compiler_stops_with_one_message() {
         let err = failed_build(&target, cxx);
         assert!(
             err.contains(needed),
-            "no statement of what is needed:\n{}",
-            err
+            "no statement of what is needed:\n{err}"
         );
-        assert!(err.contains("set CXX to one"), "no hint at CXX:\n{}", err);
+        assert!(err.contains("set CXX to one"), "no hint at CXX:\n{err}");
         assert!(
-            err.contains(&format!("{}: {}", cxx, found)),
-            "not what was found:\n{}",
-            err
+            err.contains(&format!("{cxx}: {found}")),
+            "not what was found:\n{err}"
         );
         assert!(
             !err.contains("panicked"),
-            "a panic rather than a message:\n{}",
-            err
+            "a panic rather than a message:\n{err}"
         );
     }
     let _ = std::fs::remove_dir_all(&dir);

@@ -87,6 +87,44 @@ mod tests {
         let _: u8 = [0u8; 8].cread_with(9, LE);
     }
 
+    /// 16 bytes in memory that read 24, 8 of them reserved, as no derived struct does.
+    #[derive(Debug, PartialEq)]
+    struct Spaced(u64, u64);
+
+    impl crate::ctx::FromCtx<crate::Endian> for Spaced {
+        fn from_ctx(src: &[u8], ctx: crate::Endian) -> Self {
+            Spaced(src.cread_with(0, ctx), src.cread_with(16, ctx))
+        }
+    }
+
+    #[test]
+    fn a_value_reads_its_size_in_memory() {
+        let bytes: std::vec::Vec<u8> = (0..32).collect();
+        // Its own `from_ctx` on all the bytes reads past its size; `cread_with` hands it 16.
+        let whole = <Spaced as crate::ctx::FromCtx<crate::Endian>>::from_ctx(&bytes, LE);
+        assert_eq!(
+            whole.1,
+            u64::from_le_bytes(bytes[16..24].try_into().unwrap())
+        );
+        for offset in [0, 8] {
+            let read = std::panic::catch_unwind(|| bytes.cread_with::<Spaced>(offset, LE));
+            let err = read.expect_err("reads past its 16 bytes");
+            let msg = err.downcast_ref::<std::string::String>().unwrap();
+            assert_eq!(
+                msg,
+                "cread_with: offset 16 + 8 bytes wanted exceeds length 16"
+            );
+        }
+        // With fewer than 16 bytes left it gets them all, and fails at its second number.
+        let read = std::panic::catch_unwind(|| bytes.cread_with::<Spaced>(20, LE));
+        let err = read.expect_err("12 bytes left");
+        let msg = err.downcast_ref::<std::string::String>().unwrap();
+        assert_eq!(
+            msg,
+            "cread_with: offset 16 + 8 bytes wanted exceeds length 12"
+        );
+    }
+
     #[test]
     #[should_panic(expected = "+ 2 bytes wanted exceeds length 8")]
     fn offset_that_overflows() {

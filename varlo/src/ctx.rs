@@ -160,7 +160,9 @@ pub trait FromCtx<Ctx: Copy = ()> {
     /// does, panicking with the offset, the size wanted and the length when it does not fit.
     ///
     /// The default checks the offset alone and leaves the rest to [`from_ctx`](FromCtx::from_ctx)
-    /// on the bytes after it; the numbers and arrays check the bytes they read.
+    /// on the bytes after it, the first `size_of::<Self>()` of them when there are as many (an
+    /// impl that reads past its size in memory panics there); the numbers and arrays check the
+    /// bytes they read.
     // Always, so that the two copies and the offset's panic are built in the caller's frame.
     #[inline(always)]
     #[track_caller]
@@ -169,12 +171,13 @@ pub trait FromCtx<Ctx: Copy = ()> {
         Self: Sized,
     {
         match src.get(offset..) {
-            // The whole of `rest` in both copies: a read that panics cannot be tried on a part.
+            // The inline copy gets the value's first `size_of` bytes, which are all it reads when
+            // it goes by the size in memory.
             Some(rest) => match crate::room::Room::<Self>::SPLITS {
                 false => Self::from_ctx(rest, ctx),
                 true => match crate::room::room::<Self>(rest.len()) {
-                    Some(_) => Self::from_ctx(rest, ctx),
-                    None => crate::room::short(move || Self::from_ctx(rest, ctx)),
+                    Some(size) => Self::from_ctx(rest.get(..size).unwrap_or(rest), ctx),
+                    None => crate::room::short_again(move || Self::from_ctx(rest, ctx)),
                 },
             },
             None => crate::error::offset_past_the_end("cread_with", offset, src.len()),
@@ -222,7 +225,9 @@ pub trait IntoCtx<Ctx: Copy = ()>: Sized {
     /// does, panicking with the offset, the size wanted and the length when it does not fit.
     ///
     /// The default checks the offset alone and leaves the rest to [`into_ctx`](IntoCtx::into_ctx)
-    /// on the bytes after it; the numbers and arrays check the bytes they write.
+    /// on the bytes after it, the first `size_of::<Self>()` of them when there are as many (an
+    /// impl that writes past its size in memory panics there); the numbers and arrays check the
+    /// bytes they write.
     // Always, so that only the offset's check is in the caller; `into_ctx_room` is optimized alone.
     #[inline(always)]
     #[track_caller]
@@ -299,8 +304,8 @@ impl<Ctx, T: SizeWith<Ctx> + ?Sized> SizeWith<Ctx> for &T {
     }
 }
 
-/// Writes `value` to the start of `dst`, in the inline copy when `dst` holds its in-memory size
-/// and in the short one otherwise, the value handed whole to whichever runs.
+/// Writes `value` to the start of `dst`, in the inline copy on its first `size_of` bytes when
+/// `dst` holds them and in the short one otherwise, the value handed whole to whichever runs.
 ///
 /// `#[inline]` rather than always, so that it is optimized on its own before it is inlined into
 /// `into_ctx_at`, and its inline copy reads the fields where the caller holds the value, as
@@ -311,7 +316,8 @@ fn into_ctx_room<T: IntoCtx<Ctx>, Ctx: Copy>(value: T, dst: &mut [u8], ctx: Ctx)
         return value.into_ctx(dst, ctx);
     }
     match crate::room::room::<T>(dst.len()) {
-        Some(_) => value.into_ctx(dst, ctx),
+        // An index, whose panic the check before it folds away.
+        Some(size) => value.into_ctx(&mut dst[..size], ctx),
         None => crate::room::short_with(value, dst, move |value: T, dst: &mut [u8]| {
             value.into_ctx(dst, ctx)
         }),

@@ -89,6 +89,35 @@ mod tests {
         [0u8; 8].cwrite_with(1u8, 9, LE);
     }
 
+    /// 16 bytes in memory that write 24, as no derived struct does.
+    struct Spaced(u64, u64);
+
+    impl crate::ctx::IntoCtx<crate::Endian> for Spaced {
+        fn into_ctx(self, dst: &mut [u8], ctx: crate::Endian) {
+            dst.cwrite_with(self.0, 0, ctx);
+            dst.cwrite_with(self.1, 16, ctx);
+        }
+    }
+
+    #[test]
+    fn a_value_writes_its_size_in_memory() {
+        // (offset, the length its impl is handed): 16 where as many are left, else all of them.
+        for (offset, len) in [(0, 16), (8, 16), (20, 12)] {
+            let mut bytes = [0u8; 32];
+            let write = std::panic::catch_unwind(std::panic::AssertUnwindSafe(|| {
+                bytes.cwrite_with(Spaced(1, 2), offset, LE)
+            }));
+            let err = write.expect_err("writes past its 16 bytes");
+            let msg = err.downcast_ref::<std::string::String>().unwrap();
+            assert_eq!(
+                *msg,
+                std::format!("cwrite_with: offset 16 + 8 bytes wanted exceeds length {len}")
+            );
+            // The number before it is written.
+            assert_eq!(bytes[offset], 1, "offset {offset}");
+        }
+    }
+
     #[test]
     fn short_write_leaves_the_buffer_alone() {
         let mut bytes = [0u8; 3];

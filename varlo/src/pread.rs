@@ -137,13 +137,27 @@ impl<Ctx: Copy, E: From<Error>> Pread<Ctx, E> for [u8] {
 fn read_in_room<'a, N: TryFromCtx<'a, Ctx>, Ctx: Copy>(
     src: &'a [u8],
     ctx: Ctx,
-) -> Result<(N, usize), N::Error> {
+) -> Result<(N, usize), N::Error>
+where
+    N::Error: From<Error>,
+{
     if !crate::room::Room::<N>::SPLITS {
         return N::try_from_ctx(src, ctx);
     }
     match crate::room::room::<N>(src.len()) {
         Some(size) => read_head(src, size, ctx),
-        None => crate::room::short(move || N::try_from_ctx(src, ctx)),
+        None => crate::room::short(
+            move || N::try_from_ctx(src, ctx),
+            // Never taken: `short` fills its slot.
+            || {
+                Err(Error::TooBig {
+                    size: core::mem::size_of::<N>(),
+                    len: src.len(),
+                    offset: 0,
+                }
+                .into())
+            },
+        ),
     }
 }
 

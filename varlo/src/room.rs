@@ -13,9 +13,11 @@
 //! A read's first copy goes further: it is handed the first `size_of` bytes alone, a slice whose
 //! length is a constant there, so that the inliner weighs the value's method with its checks
 //! folded, and inlines it also where the method has other callers (with one codegen unit the short
-//! copy is always one). A value whose read wants more than those bytes fails there and is read
-//! again from the whole slice; only the fallible reads do this, since a read that panics, or a
-//! write, which consumes its value, cannot be run a second time.
+//! copy is always one). A fallible read that wants more than those bytes fails there and is read
+//! again from the whole slice. `cread_with` and `cwrite_with` hand their values the first
+//! `size_of` bytes as well, with no second try: they go by the size in memory, as the `IOread` and
+//! `IOwrite` derives and the array impls do. A fallible write, which consumes its value, gets the
+//! whole slice.
 
 /// How many bytes the inline copy of a value of type `T` may be handed, out of the `room` left,
 /// or `None` for the short copy: the first `size_of::<T>()` when there are as many, and all the
@@ -48,21 +50,40 @@ impl<T> Room<T> {
     };
 }
 
-/// Runs the copy for less room than the value's size (a short buffer, padding, or fields whose
-/// bytes are fewer than their size in memory) and moves its result out of a slot of its own.
+/// Runs the copy of a read for less room than the value's size (a short buffer, padding, or
+/// fields whose bytes are fewer than their size in memory) and moves its result out of a slot of
+/// its own.
 ///
 /// Returned from the call, the result would land in the stack slot that the inline copy fills
 /// as well, and from there be copied to where the caller wants it, the wide loads of that copy
 /// waiting on the inline copy's narrow stores. Moved out of a slot that only this copy writes,
 /// it leaves the inline copy's value in registers, stored once where the caller wants it.
+///
+/// `fill` never leaves the slot empty; were it empty, the caller would take `empty()`, a value
+/// with nothing to move (a read's error), since an arm that moves a result out of memory as well
+/// keeps the inline copy's value out of registers.
 // Always, so that the slot lies in the caller's frame and the call is `fill` alone.
 #[inline(always)]
-pub(crate) fn short<R>(run: impl FnOnce() -> R) -> R {
+pub(crate) fn short<R>(run: impl FnOnce() -> R, empty: impl FnOnce() -> R) -> R {
     let mut slot = None;
     fill(&mut slot, run);
     match slot {
         Some(result) => result,
-        None => never(),
+        None => empty(),
+    }
+}
+
+/// As [`short`], for a result that has no value to stand for an empty slot (a `cread_with`'s
+/// value): the copy runs until the slot is full, which is once.
+// Always, as `short`.
+#[inline(always)]
+pub(crate) fn short_again<R>(run: impl FnOnce() -> R + Copy) -> R {
+    let mut slot = None;
+    loop {
+        fill(&mut slot, run);
+        if let Some(result) = slot {
+            return result;
+        }
     }
 }
 
@@ -73,48 +94,15 @@ fn fill<R>(slot: &mut Option<R>, run: impl FnOnce() -> R) {
     *slot = Some(run());
 }
 
-/// Runs the short copy of a write of `value` that the caller moves in, as [`short`] does for a
-/// read.
+/// Runs the short copy of a write of `value` that the caller moves in, out of line and cold. Its
+/// result, a count or an error, comes back in registers, so it needs no slot.
 ///
 /// `value` is passed where it lies, so the inline copy of a function that is optimized on its own
-/// before it is inlined (as `pwrite_with` is) reads each field from the caller's memory. A caller
-/// that is inlined before it is optimized (`#[inline(always)]`) would move the value into a
-/// temporary for each copy, which the optimizer splits into its bytes, so `into_ctx_at` hands
-/// it to a function of its own that is optimized on its own.
-///
-/// Not `#[inline(always)]`: left a call, its slot stays out of the caller's frame. `dst` goes
-/// apart from `run`, which then captures no more than two words: the caller hands both in
+/// before it is inlined (as `pwrite_with` is) reads each field from the caller's memory. `dst`
+/// goes apart from `run`, which then captures no more than two words: the caller hands both in
 /// registers, with no closure to build on its stack in the hot path's frame.
-#[inline]
-pub(crate) fn short_with<V, R>(value: V, dst: &mut [u8], run: impl FnOnce(V, &mut [u8]) -> R) -> R {
-    let mut slot = None;
-    fill_with(&mut slot, value, dst, run);
-    match slot {
-        Some(result) => result,
-        None => never(),
-    }
-}
-
-/// The short copy of a write of a value moved in, out of line and cold.
 #[cold]
 #[inline(never)]
-fn fill_with<V, R>(
-    slot: &mut Option<R>,
-    value: V,
-    dst: &mut [u8],
-    run: impl FnOnce(V, &mut [u8]) -> R,
-) {
-    *slot = Some(run(value, dst));
-}
-
-/// Stands for the empty arm of a slot that is always full: the short copies fill their slot
-/// before they return.
-// Inline, so that it is built into the caller's crate rather than linked from this one's.
-#[cold]
-#[inline]
-fn never() -> ! {
-    // Not a panic: a program without unwinding would link the panic machinery for it.
-    loop {
-        core::hint::spin_loop();
-    }
+pub(crate) fn short_with<V, R>(value: V, dst: &mut [u8], run: impl FnOnce(V, &mut [u8]) -> R) -> R {
+    run(value, dst)
 }

@@ -297,11 +297,13 @@ macro_rules! number_impls {
             #[inline(always)]
             #[track_caller]
             fn into_ctx_at(self, dst: &mut [u8], offset: usize, ctx: Endian) {
-                let bytes = match ctx {
-                    Endian::Little => self.to_le_bytes(),
-                    Endian::Big => self.to_be_bytes(),
-                };
-                cwrite_room(dst, offset, size_of::<$t>()).copy_from_slice(&bytes);
+                let head = cwrite_room(dst, offset, size_of::<$t>());
+                // The store in each arm keeps a branch, which a loop of writes unswitches, where
+                // a select of the two byte orders stays in the loop (bench/README.md).
+                match ctx {
+                    Endian::Little => head.copy_from_slice(&self.to_le_bytes()),
+                    Endian::Big => head.copy_from_slice(&self.to_be_bytes()),
+                }
             }
 
             /// Checks the bytes of all the numbers before it writes any.

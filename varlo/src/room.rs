@@ -19,15 +19,13 @@
 //! `IOwrite` derives and the array impls do. A fallible write, which consumes its value, gets the
 //! whole slice.
 
-/// How many bytes the inline copy of a value of type `T` may be handed, out of the `room` left,
-/// or `None` for the short copy: the first `size_of::<T>()` when there are as many, and all the
-/// room for a value that does not get two copies ([`Room::SPLITS`]).
+/// How many bytes the inline copy of a value of type `T` is handed, out of the `room` left: the
+/// first `size_of::<T>()` when there are as many, or `None` for the short copy. Callers test
+/// [`Room::SPLITS`] first, and hand a value that gets no second copy all the room.
 #[inline(always)]
 pub(crate) fn room<T>(room: usize) -> Option<usize> {
     let size = core::mem::size_of::<T>();
-    if !Room::<T>::SPLITS {
-        Some(room)
-    } else if room >= size {
+    if room >= size {
         Some(size)
     } else {
         None

@@ -24,11 +24,12 @@ expansion size_with(const model& m) {
   tokens terms;
   terms.reserve(m.fields.size() * (value.t.toks.size() + 4));
   // Where each term starts, for a sum too long to stay flat.
+  const bool grouped = m.fields.size() > flat_sum;
   std::vector<std::uint32_t> starts;
-  if (m.fields.size() > flat_sum) starts.reserve(m.fields.size());
+  if (grouped) starts.reserve(m.fields.size());
   tokens context;
   for (const field_model& f : m.fields) {
-    if (m.fields.size() > flat_sum) starts.push_back(static_cast<std::uint32_t>(terms.size()));
+    if (grouped) starts.push_back(static_cast<std::uint32_t>(terms.size()));
     // The method's context is a reference; a field's own expression is a value, in parentheses
     // where the "&" would otherwise take its first operand alone.
     context.clear();
@@ -48,7 +49,7 @@ expansion size_with(const model& m) {
       fill(terms, value, hole<"type">(slice(m.in, f.type)), hole<"context">(context));
     }
   }
-  if (m.fields.size() > flat_sum) terms = sum_in_groups(std::move(terms), std::move(starts), flat_sum);
+  if (grouped) terms = sum_in_groups(std::move(terms), std::move(starts), flat_sum);
   return {filled<R"(
       impl $generics ::varlo::ctx::SizeWith<::varlo::Endian> for $name $args $where {
         #[inline]

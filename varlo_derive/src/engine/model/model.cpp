@@ -35,8 +35,13 @@ field_model model_field(const tokens& in, const field& f, std::size_t position, 
   out.length = length_of(in, out.shape, texts);
   out.bare_type = strip_invisible(in, f.type);
   // Most types come without a macro's groups, and then the two readings are one.
-  out.bare_shape = out.bare_type.begin == f.type.begin ? out.shape : classify_type(in, out.bare_type);
-  out.bare_length = out.bare_type.begin == f.type.begin ? out.length : length_of(in, out.bare_shape, texts);
+  if (out.bare_type.begin == f.type.begin) {
+    out.bare_shape = out.shape;
+    out.bare_length = out.length;
+  } else {
+    out.bare_shape = classify_type(in, out.bare_type);
+    out.bare_length = length_of(in, out.bare_shape, texts);
+  }
   out.slice_reference =
       out.bare_shape.kind == type_kind::reference && classify_type(in, out.bare_shape.inner).kind == type_kind::slice;
   return out;

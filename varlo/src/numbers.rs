@@ -95,10 +95,19 @@ macro_rules! read_numbers {
         const S: usize = size_of::<$t>();
         let bytes: &[u8] = $bytes;
         let mut items = [0 as $t; N];
+        // `for` loops rather than `for_each`, whose `fold` stays a call with one codegen unit.
         let pairs = items.iter_mut().zip(bytes.chunks_exact(S));
         match $ctx {
-            Endian::Little => pairs.for_each(|(n, b)| *n = <$t>::from_le_bytes(array_of(b))),
-            Endian::Big => pairs.for_each(|(n, b)| *n = <$t>::from_be_bytes(array_of(b))),
+            Endian::Little => {
+                for (n, b) in pairs {
+                    *n = <$t>::from_le_bytes(array_of(b));
+                }
+            }
+            Endian::Big => {
+                for (n, b) in pairs {
+                    *n = <$t>::from_be_bytes(array_of(b));
+                }
+            }
         }
         items
     }};

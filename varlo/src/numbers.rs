@@ -21,6 +21,34 @@ fn take<const N: usize>(src: &[u8]) -> Result<[u8; N], Error> {
     }
 }
 
+/// Copies `le` or `be`, as `ctx` says, to the start of `dst` if they fit, and writes nothing if
+/// they do not.
+///
+/// One check, then the store in each arm: a derived struct's fields then branch on the byte order
+/// once, where a select of the two stays in each field (bench/README.md).
+#[inline]
+fn put<const N: usize>(
+    dst: &mut [u8],
+    ctx: Endian,
+    le: [u8; N],
+    be: [u8; N],
+) -> Result<usize, Error> {
+    match dst.get_mut(..N) {
+        Some(head) => {
+            match ctx {
+                Endian::Little => head.copy_from_slice(&le),
+                Endian::Big => head.copy_from_slice(&be),
+            }
+            Ok(N)
+        }
+        None => Err(Error::TooBig {
+            size: N,
+            len: dst.len(),
+            offset: 0,
+        }),
+    }
+}
+
 /// The error of numbers of `size` bytes in all that do not fit into `len` bytes, out of line so
 /// that the array writes stay small.
 #[cold]
@@ -205,23 +233,7 @@ macro_rules! number_impls {
 
             #[inline]
             fn try_into_ctx(self, dst: &mut [u8], ctx: Endian) -> Result<usize, Error> {
-                // One check, then the store in each arm: a derived struct's fields then branch
-                // on the byte order once, where a select of the two stays in each field
-                // (bench/README.md).
-                match dst.get_mut(..size_of::<$t>()) {
-                    Some(head) => {
-                        match ctx {
-                            Endian::Little => head.copy_from_slice(&self.to_le_bytes()),
-                            Endian::Big => head.copy_from_slice(&self.to_be_bytes()),
-                        }
-                        Ok(size_of::<$t>())
-                    }
-                    None => Err(Error::TooBig {
-                        size: size_of::<$t>(),
-                        len: dst.len(),
-                        offset: 0,
-                    }),
-                }
+                put(dst, ctx, self.to_le_bytes(), self.to_be_bytes())
             }
 
             /// Checks the length of all the numbers once; short of it, writes nothing and names

@@ -21,12 +21,24 @@ fn take<const N: usize>(src: &[u8]) -> Result<[u8; N], Error> {
     }
 }
 
-/// Copies `bytes` to the start of `dst` if they fit, and writes nothing if they do not.
+/// Copies `le` or `be`, as `ctx` says, to the start of `dst` if they fit, and writes nothing if
+/// they do not.
+///
+/// One check, then the store in each arm: a derived struct's fields then branch on the byte order
+/// once, where a select of the two stays in each field (bench/README.md).
 #[inline]
-fn put<const N: usize>(dst: &mut [u8], bytes: [u8; N]) -> Result<usize, Error> {
+fn put<const N: usize>(
+    dst: &mut [u8],
+    ctx: Endian,
+    le: [u8; N],
+    be: [u8; N],
+) -> Result<usize, Error> {
     match dst.get_mut(..N) {
         Some(head) => {
-            head.copy_from_slice(&bytes);
+            match ctx {
+                Endian::Little => head.copy_from_slice(&le),
+                Endian::Big => head.copy_from_slice(&be),
+            }
             Ok(N)
         }
         None => Err(Error::TooBig {
@@ -95,10 +107,19 @@ macro_rules! read_numbers {
         const S: usize = size_of::<$t>();
         let bytes: &[u8] = $bytes;
         let mut items = [0 as $t; N];
+        // `for` loops rather than `for_each`, whose `fold` stays a call with one codegen unit.
         let pairs = items.iter_mut().zip(bytes.chunks_exact(S));
         match $ctx {
-            Endian::Little => pairs.for_each(|(n, b)| *n = <$t>::from_le_bytes(array_of(b))),
-            Endian::Big => pairs.for_each(|(n, b)| *n = <$t>::from_be_bytes(array_of(b))),
+            Endian::Little => {
+                for (n, b) in pairs {
+                    *n = <$t>::from_le_bytes(array_of(b));
+                }
+            }
+            Endian::Big => {
+                for (n, b) in pairs {
+                    *n = <$t>::from_be_bytes(array_of(b));
+                }
+            }
         }
         items
     }};
@@ -212,11 +233,7 @@ macro_rules! number_impls {
 
             #[inline]
             fn try_into_ctx(self, dst: &mut [u8], ctx: Endian) -> Result<usize, Error> {
-                let bytes = match ctx {
-                    Endian::Little => self.to_le_bytes(),
-                    Endian::Big => self.to_be_bytes(),
-                };
-                put(dst, bytes)
+                put(dst, ctx, self.to_le_bytes(), self.to_be_bytes())
             }
 
             /// Checks the length of all the numbers once; short of it, writes nothing and names
